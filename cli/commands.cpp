@@ -1,0 +1,189 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+
+#include "imageio/detect.h"
+#include "imageio/format_registry.h"
+#include "imageio/image_io.h"
+#include "imageio/param_fields.h"
+#include "processing/operation_table.h"
+
+namespace pictavo {
+
+namespace {
+
+void PrintHelp(std::ostream& out) {
+  out << "Usage:\n"
+         "  pictavo-cli info FILE\n"
+         "      Print the file's parameters as JSON, with Aborted, AbortReason and\n"
+         "      FormatDescription.\n"
+         "  pictavo-cli convert IN OUT [OPTIONS]\n"
+         "      Load IN (by extension, else by content), run the operations in the order\n"
+         "      given, set parameters and save OUT by its extension.\n"
+         "\n"
+         "Options of convert:\n"
+         "  --read-param FIELD=VALUE  set a parameter before loading (TiffImageIndex,\n"
+         "                            JpegScale, IcoBackground ...)\n"
+         "  --param FIELD=VALUE       set a parameter before saving (JpegQuality=90 ...)\n"
+         "      Values: numbers, true/false, texts, colours as #RRGGBB, arrays as 1,2,3.\n";
+  for (const TOperation& op : Operations()) {
+    std::string left = std::string("  ") + op.Option + (op.ArgName ? std::string(" ") + op.ArgName : "");
+    if (left.size() < 28) left.resize(28, ' ');
+    else left += "\n" + std::string(28, ' ');
+    out << left << op.Help << "\n";
+  }
+  out << "\nExit status 0 on success; otherwise 1, with one line on stderr naming the\n"
+         "file and the reason. A failed save leaves any existing OUT untouched.\n";
+}
+
+bool SplitAssignment(const std::string& text, std::string& field, std::string& value) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  field = text.substr(0, eq);
+  value = text.substr(eq + 1);
+  return true;
+}
+
+std::string SetParam(TImageParams& params, const std::string& assignment) {
+  std::string field, value;
+  if (!SplitAssignment(assignment, field, value)) return "expected FIELD=VALUE, got \"" + assignment + "\"";
+  const TParamField* f = FindParamField(field);
+  if (!f) return "unknown parameter \"" + field + "\"";
+  const std::string err = f->FromText(params, value);
+  return err.empty() ? err : "parameter " + field + " " + err;
+}
+
+std::string Reason(const TImageIO& io) { return io.AbortReason.empty() ? "the data is invalid" : io.AbortReason; }
+
+// Loads by extension when the extension names a format we read, else by content.
+void LoadAny(TImageIO& io, const std::string& path) {
+  std::string ext = LowerExtension(path);
+  const TFormatEntry* entry = ext.empty() ? nullptr : EntryByExtension(ext.substr(1));
+  if (entry && ext != ".pix") {
+    io.LoadFromFile(path);
+    return;
+  }
+  const std::int32_t detected = DetectFileFormat(path, false);
+  if (detected == ftNone) {
+    // Opening the file reports a missing or unreadable file before "unknown format".
+    TFileStream probe(path, TFileStream::fmOpenRead);
+    io.Aborted = true;
+    io.AbortReason = "the file is not in a format this program reads";
+    return;
+  }
+  io.LoadFromFileOfType(path, detected);
+}
+
+int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) {
+    err << "pictavo-cli: info takes one file name\n";
+    return 2;
+  }
+  const std::string& path = args[1];
+  THeadlessView view;
+  TImageIO io;
+  io.SetAttachedView(&view);
+  std::int32_t type = DetectFileFormat(path, false);
+  if (type == ftNone) {
+    std::string ext = LowerExtension(path);
+    const TFormatEntry* entry = ext.empty() ? nullptr : EntryByExtension(ext.substr(1));
+    type = entry ? entry->FileType : ftNone;
+  }
+  {
+    TFileStream probe(path, TFileStream::fmOpenRead);  // a missing file is an error, not JSON
+  }
+  io.ReadParamsFromFileOfType(path, type);
+  const bool failed = io.Aborted || type == ftNone;
+  std::string json = ParamsToJson(io.Params);
+  json.pop_back();  // the closing brace
+  json += ",\n  \"Aborted\": " + std::string(failed ? "true" : "false");
+  json += ",\n  \"AbortReason\": " + JsonQuote(type == ftNone ? "the file is not in a format this program reads" : io.AbortReason);
+  json += ",\n  \"FormatDescription\": " + JsonQuote(TImageIO::FormatDescription(io.Params)) + "\n}\n";
+  out << json;
+  if (failed) {
+    err << "pictavo-cli: " << path << ": "
+        << (type == ftNone ? "the file is not in a format this program reads" : Reason(io)) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 3) {
+    err << "pictavo-cli: convert needs an input and an output file\n";
+    return 2;
+  }
+  const std::string& in = args[1];
+  const std::string& outPath = args[2];
+  THeadlessView view;
+  TImageIO io;
+  io.SetAttachedView(&view);
+
+  struct Step {
+    const TOperation* Op;
+    std::string Arg;
+  };
+  std::vector<Step> steps;
+  std::vector<std::string> readParams, params;
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool takesValue = a == "--read-param" || a == "--param";
+    const TOperation* op = takesValue ? nullptr : FindOperation(a);
+    if (!takesValue && !op) {
+      err << "pictavo-cli: unknown option \"" << a << "\" (see --help)\n";
+      return 2;
+    }
+    const bool needsArg = takesValue || op->ArgName;
+    if (needsArg && i + 1 >= args.size()) {
+      err << "pictavo-cli: " << a << " needs a value\n";
+      return 2;
+    }
+    const std::string value = needsArg ? args[++i] : std::string();
+    if (a == "--read-param") readParams.push_back(value);
+    else if (a == "--param") params.push_back(value);
+    else steps.push_back({op, value});
+  }
+
+  for (const std::string& p : readParams)
+    if (auto e = SetParam(io.Params, p); !e.empty()) {
+      err << "pictavo-cli: " << e << "\n";
+      return 2;
+    }
+  LoadAny(io, in);
+  if (io.Aborted) {
+    err << "pictavo-cli: " << in << ": " << Reason(io) << "\n";
+    return 1;
+  }
+  TOperationContext ctx{view, out};
+  for (const Step& s : steps)
+    if (auto e = s.Op->Apply(ctx, s.Arg); !e.empty()) {
+      err << "pictavo-cli: " << s.Op->Option << ": " << e << "\n";
+      return 1;
+    }
+  for (const std::string& p : params)
+    if (auto e = SetParam(io.Params, p); !e.empty()) {
+      err << "pictavo-cli: " << e << "\n";
+      return 2;
+    }
+  io.SaveToFile(outPath);
+  if (io.Aborted) {
+    err << "pictavo-cli: " << outPath << ": " << Reason(io) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp(args.empty() ? err : out);
+    return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "info") return Info(args, out, err);
+  if (args[0] == "convert") return Convert(args, out, err);
+  err << "pictavo-cli: unknown command \"" << args[0] << "\" (see --help)\n";
+  return 2;
+}
+
+}  // namespace pictavo

@@ -1,0 +1,60 @@
+#pragma once
+// The built-in codecs behind the I/O component, one slot per format code. The format
+// units fill the slots at start-up (InstallFormatCodecs in formats/), which keeps this
+// library free of any format's code. A slot left empty makes its loads and saves fail
+// with a reason instead of pretending to work.
+#include <cstdint>
+#include <string>
+
+#include "imageio/bitmap.h"
+#include "imageio/mask.h"
+#include "imageio/params.h"
+#include "imageio/progress.h"
+#include "imageio/stream.h"
+
+namespace pictavo {
+
+struct TReadContext {
+  // The alpha mask, for formats that carry transparency; null otherwise.
+  TImageMask* Alpha = nullptr;
+  // Bytes the reader may use from the current position (BMP file size, PCX data length);
+  // 0 when the caller does not know.
+  std::int64_t DataSize = 0;
+  bool ParamsOnly = false;
+  // A file load (rather than a stream load): JPEG takes the EXIF resolution then.
+  bool FromFile = false;
+  // Stream data is framed in the 12-byte block header (TIFF and JPEG frame their own).
+  bool StreamHeaders = false;
+};
+
+struct TWriteContext {
+  const TImageMask* Alpha = nullptr;
+  bool StreamHeaders = false;
+};
+
+using TReadProc = void (*)(TStream&, TBitmap&, TImageParams&, TIOProgress&, const TReadContext&);
+using TWriteProc = void (*)(TStream&, const TBitmap&, TImageParams&, TIOProgress&, const TWriteContext&);
+using TTestProc = bool (*)(TStream&);
+
+struct TFormatCodec {
+  TReadProc Read = nullptr;
+  TWriteProc Write = nullptr;
+  // Content test used by format detection (icon, cursor, Targa, anymap, JPEG start).
+  TTestProc Test = nullptr;
+};
+
+void InstallFormatCodec(std::int32_t fileType, const TFormatCodec& codec);
+const TFormatCodec& FormatCodec(std::int32_t fileType);
+
+// Metafiles are drawn by the platform layer; the I/O component only sizes them.
+struct TMetafileRenderer {
+  // Reads the picture's natural size in pixels and whether it is an enhanced metafile.
+  // Throws EStreamError when the file is not a metafile it can play.
+  bool (*Measure)(const std::string& path, std::int32_t& width, std::int32_t& height, bool& enhanced) = nullptr;
+  // Draws the picture at (0, 0) stretched to width x height onto the target.
+  void (*Draw)(const std::string& path, TBitmap& target, std::int32_t width, std::int32_t height) = nullptr;
+};
+void SetMetafileRenderer(const TMetafileRenderer& renderer);
+const TMetafileRenderer& MetafileRenderer();
+
+}  // namespace pictavo

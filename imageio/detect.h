@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "imageio/stream.h"
+
+namespace pictavo {
+
+// The format code of the data at the stream's position, or 0; the position is restored.
+std::int32_t DetectStreamFormat(TStream& stream);
+// Detects a file's format; with checkExtension the result must agree with the file's
+// extension (an icon or cursor is named by it). A file that cannot be opened gives 0.
+std::int32_t DetectFileFormat(const std::string& fileName, bool checkExtension);
+
+}  // namespace pictavo

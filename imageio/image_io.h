@@ -1,0 +1,92 @@
+#pragma once
+// The I/O component: loads and saves a document's image by extension, format code or
+// content, owns the document's parameters record and refreshes the view afterwards.
+#include <cstdint>
+#include <string>
+
+#include "imageio/codec_table.h"
+#include "imageio/params.h"
+#include "imageio/progress.h"
+#include "imageio/stream.h"
+#include "imageio/view_link.h"
+
+namespace pictavo {
+
+enum TUiLanguage : std::uint8_t {
+  ulSystem, ulEnglish, ulItalian, ulGerman, ulSpanish, ulFrench, ulPortuguese, ulGreek,
+  ulRussian, ulDutch, ulUser,
+};
+enum TMeasureUnit : std::uint8_t { muInches, muCentimeters };
+
+class TImageIO : private TViewObserver {
+  // Declared first: the parameters record below asks for them while it is constructed.
+  TViewLink* view_ = nullptr;
+  TBitmap* target_ = nullptr;
+  TColor background_ = clWhite;
+
+ public:
+  TImageIO();
+  ~TImageIO() override;
+  TImageIO(const TImageIO&) = delete;
+  TImageIO& operator=(const TImageIO&) = delete;
+
+  // Attachment.
+  void SetAttachedView(TViewLink* view);
+  TViewLink* AttachedView() const { return view_; }
+  // Works on a bare bitmap; none while a view is attached is ignored.
+  void SetTargetBitmap(TBitmap* bitmap);
+  TBitmap* TargetBitmap() const { return target_; }
+  TImageMask* AlphaMask() const { return view_ ? &view_->AlphaMask() : nullptr; }
+  // The attached view's resolution into dpiX/dpiY; unchanged without a view.
+  void ViewResolution(std::int32_t& dpiX, std::int32_t& dpiY) const;
+
+  TColor Background() const;
+  void SetBackground(TColor color);
+
+  TProgressEvent OnProgress;
+  TUiLanguage UiLanguage = ulSystem;
+  bool PreviewLocked = false;  // opens the parameters dialog with "Lock preview" pressed
+  bool StreamHeaders = false;
+  TMeasureUnit DialogsMeasureUnit = muInches;
+
+  TImageParams Params{this};
+  bool Aborted = false;
+  // Why the last operation set Aborted (empty when it did not).
+  std::string AbortReason;
+
+  // File operations. Platform failures (a file that cannot be opened or written) throw
+  // EStreamError; invalid data sets Aborted.
+  void LoadFromFile(const std::string& fileName);
+  void LoadFromFileOfType(const std::string& fileName, std::int32_t fileType);
+  // Writes to a temporary file beside the target and renames it over the target only
+  // when the writer succeeded, so a failed save never destroys the previous file.
+  void SaveToFile(const std::string& fileName);
+  void LoadFromStream(TStream& stream);
+  void LoadFromStreamOfType(TStream& stream, std::int32_t fileType);
+  void SaveToStreamOfType(TStream& stream, std::int32_t fileType);
+  void ReadParamsFromFile(const std::string& fileName);
+  void ReadParamsFromFileOfType(const std::string& fileName, std::int32_t fileType);
+  void ReadParamsFromStream(TStream& stream);
+  void ReadParamsFromStreamOfType(TStream& stream, std::int32_t fileType);
+  // Loads a metafile at the requested size (-1 keeps the aspect or the natural size).
+  void LoadMetafile(const std::string& fileName, std::int32_t width = -1, std::int32_t height = -1);
+
+  static std::string FormatDescription(const TImageParams& params);
+  void AssignParams(const TImageIO& other) { Params.Assign(other.Params); }
+  void AssignParams(const TImageParams& other) { Params.Assign(other); }
+  void RefreshTarget();
+
+ private:
+  void ViewImageReplaced() override;
+  void ViewDestroying() override;
+  void Start();
+  TIOProgress MakeProgress();
+  void RunRead(std::int32_t fileType, TStream& stream, TReadContext ctx);
+  void RunWrite(std::int32_t fileType, TStream& stream);
+  void LoadFileWithCodec(const std::string& fileName, std::int32_t fileType);
+  void ReadPcxStream(TStream& stream);
+  void WritePcxStream(TStream& stream);
+  bool WriteFileAtomically(const std::string& fileName, std::int32_t fileType);
+};
+
+}  // namespace pictavo

@@ -1,0 +1,17 @@
+#pragma once
+// Right-angle turns and mirror flips of a raster, exact for both pixel formats. They live
+// in the image core because readers need them too (a TIFF's Orientation tag).
+#include "imageio/bitmap.h"
+
+namespace pictavo {
+
+// Mirrors left to right.
+void FlipHorizontal(TBitmap& bmp);
+// Mirrors top to bottom.
+void FlipVertical(TBitmap& bmp);
+// Turns by quarterTurns x 90 degrees counter-clockwise (negative: clockwise).
+void RotateQuarterTurns(TBitmap& bmp, int quarterTurns);
+// Swaps rows and columns (mirror about the main diagonal).
+void Transpose(TBitmap& bmp);
+
+}  // namespace pictavo

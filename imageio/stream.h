@@ -1,0 +1,110 @@
+#pragma once
+// Seekable byte streams every codec reads and writes from its current position.
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pictavo {
+
+// A platform failure (a file that cannot be opened, created or written): it reaches the
+// command that started the operation and is shown there with its text.
+class EStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  // Reads up to `count` bytes; returns how many were read (fewer only at the end).
+  virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
+  // Writes `count` bytes; returns how many were written (fewer means the write failed).
+  virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+  virtual void Seek(std::int64_t position) = 0;
+  virtual std::int64_t Position() const = 0;
+  virtual std::int64_t Size() const = 0;
+
+  std::int64_t Remaining() const { return Size() - Position(); }
+  bool ReadExact(void* buffer, std::int64_t count) { return Read(buffer, count) == count; }
+  bool WriteExact(const void* buffer, std::int64_t count) { return Write(buffer, count) == count; }
+  bool ReadByte(std::uint8_t& b) { return Read(&b, 1) == 1; }
+  bool ReadU16LE(std::uint16_t& v);
+  bool ReadU32LE(std::uint32_t& v);
+  bool ReadU16BE(std::uint16_t& v);
+  bool ReadU32BE(std::uint32_t& v);
+  bool WriteByte(std::uint8_t b) { return Write(&b, 1) == 1; }
+  bool WriteU16LE(std::uint16_t v);
+  bool WriteU32LE(std::uint32_t v);
+};
+
+// Restores a stream's position when it goes out of scope (format tests leave streams as
+// they found them).
+class TPositionKeeper {
+ public:
+  explicit TPositionKeeper(TStream& s) : s_(s), pos_(s.Position()) {}
+  ~TPositionKeeper() { s_.Seek(pos_); }
+  TPositionKeeper(const TPositionKeeper&) = delete;
+  TPositionKeeper& operator=(const TPositionKeeper&) = delete;
+ private:
+  TStream& s_;
+  std::int64_t pos_;
+};
+
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  void Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return pos_; }
+  std::int64_t Size() const override { return std::int64_t(data_.size()); }
+  const std::vector<std::uint8_t>& Data() const { return data_; }
+  std::vector<std::uint8_t>& Data() { return data_; }
+ private:
+  std::vector<std::uint8_t> data_;
+  std::int64_t pos_ = 0;
+};
+
+// Read-only view of bytes owned elsewhere (fuzz targets, clipboard data).
+class TByteSpanStream : public TStream {
+ public:
+  TByteSpanStream(const std::uint8_t* data, std::int64_t size) : data_(data), size_(size) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  void Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return pos_; }
+  std::int64_t Size() const override { return size_; }
+ private:
+  const std::uint8_t* data_;
+  std::int64_t size_;
+  std::int64_t pos_ = 0;
+};
+
+class TFileStream : public TStream {
+ public:
+  enum Mode { fmOpenRead, fmCreate };
+  // Throws EStreamError naming the file when it cannot be opened.
+  TFileStream(const std::string& path, Mode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  void Seek(std::int64_t position) override;
+  std::int64_t Position() const override;
+  std::int64_t Size() const override;
+  // Flushes buffered data; false when the data could not be written out.
+  bool Flush();
+  // Flushes and closes; false when anything failed to reach the file.
+  bool Close();
+ private:
+  std::FILE* f_ = nullptr;
+  std::int64_t size_ = 0;
+  bool writable_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace pictavo

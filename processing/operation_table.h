@@ -1,0 +1,30 @@
+#pragma once
+// The processing operations scripts can run, declared once: the CLI's options and its
+// --help are generated from this table, so a new operation is one entry.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "imageio/view_link.h"
+
+namespace pictavo {
+
+struct TOperationContext {
+  TViewLink& View;
+  // Where operations that report something (a colour count) print it.
+  std::ostream& Out;
+};
+
+struct TOperation {
+  const char* Option;   // "--rotate"
+  const char* ArgName;  // "DEG"; nullptr when the option takes no argument
+  const char* Help;     // one line for --help
+  // Runs the operation; returns an error message naming what was wrong, empty on success.
+  std::string (*Apply)(TOperationContext& ctx, const std::string& arg);
+};
+
+// Every operation, in the order --help lists them.
+const std::vector<TOperation>& Operations();
+const TOperation* FindOperation(const std::string& option);
+
+}  // namespace pictavo
