@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   using namespace pictavo;
   InstallFormatCodecs();
+  InstallLzwHooks();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return RunCli(args, std::cout, std::cerr);

@@ -1,5 +1,8 @@
 #include "formats/jpeg.h"
 
+#include "formats/install.h"
+#include "imageio/codec_table.h"
+
 namespace pictavo {
 
 std::int64_t FindJpegStart(TStream& stream) {
@@ -11,5 +14,12 @@ std::int64_t FindJpegStart(TStream& stream) {
     if (window[k] == 0xFF && window[k + 1] == 0xD8 && window[k + 2] == 0xFF) return start + k;
   return -1;
 }
+
+
+namespace {
+bool HasJpegStart(TStream& s) { return FindJpegStart(s) >= 0; }
+}  // namespace
+
+void InstallJpegCodecs() { InstallFormatCodec(ftJpeg, {nullptr, nullptr, HasJpegStart}); }
 
 }  // namespace pictavo

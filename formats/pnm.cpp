@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstdint>
 
+#include "formats/install.h"
+#include "imageio/codec_table.h"
+
 namespace pictavo {
 
 namespace {
@@ -68,5 +71,8 @@ bool IsPnmStream(TStream& stream) {
   }
   return width > 0 && height > 0;
 }
+
+
+void InstallPnmCodecs() { InstallFormatCodec(ftPxm, {nullptr, nullptr, IsPnmStream}); }
 
 }  // namespace pictavo

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "formats/install.h"
+#include "imageio/codec_table.h"
+
 namespace pictavo {
 
 bool IsTgaStream(TStream& stream) {
@@ -15,5 +18,8 @@ bool IsTgaStream(TStream& stream) {
   const bool anymap = h[0] == 'P' && h[1] >= '2' && h[1] <= '6' && (h[2] == ' ' || h[2] == '#' || h[2] == '\n');
   return knownType && knownDepth && !anymap;
 }
+
+
+void InstallTgaCodecs() { InstallFormatCodec(ftTga, {nullptr, nullptr, IsTgaStream}); }
 
 }  // namespace pictavo

@@ -3,7 +3,12 @@
 namespace pictavo {
 
 const std::vector<TOperation>& Operations() {
-  static const std::vector<TOperation> table = {};
+  static const std::vector<TOperation> table = [] {
+    std::vector<TOperation> all = CoreOperations();
+    const std::vector<TOperation>& effects = EffectOperations();
+    all.insert(all.end(), effects.begin(), effects.end());
+    return all;
+  }();
   return table;
 }
 

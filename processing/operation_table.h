@@ -23,6 +23,11 @@ struct TOperation {
   std::string (*Apply)(TOperationContext& ctx, const std::string& arg);
 };
 
+// The geometry, resampling and colour operations, and the effects, each declared in the
+// unit that owns them; Operations() lists the two in that order.
+const std::vector<TOperation>& CoreOperations();
+const std::vector<TOperation>& EffectOperations();
+
 // Every operation, in the order --help lists them.
 const std::vector<TOperation>& Operations();
 const TOperation* FindOperation(const std::string& option);

@@ -1,0 +1,7 @@
+#include "formats/install.h"
+
+namespace pictavo {
+
+void InstallTiffLzwHooks() {}
+
+}  // namespace pictavo
