@@ -1,0 +1,40 @@
+#pragma once
+// Palettes for palette formats and black-and-white conversions for 1-bit formats.
+#include <memory>
+
+#include "imageio/bitmap.h"
+#include "imageio/progress.h"
+#include "imageio/types.h"
+
+namespace pictavo {
+
+class TColorQuantizer {
+ public:
+  // Builds a palette of `colours` entries for a pxRgb24 picture into the caller's
+  // `palette`: box splitting below 128 colours, a self-organising network from 128 on.
+  TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int colours);
+  ~TColorQuantizer();
+  TColorQuantizer(const TColorQuantizer&) = delete;
+  TColorQuantizer& operator=(const TColorQuantizer&) = delete;
+  // The palette index for any colour.
+  int ColorIndex(TBgrTriple colour) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// For a pxRgb24 picture of exactly two distinct colours: a pxMono1 copy in `mono` and the
+// two colours (first = index 0 = the darker); false otherwise.
+bool ReduceToTwoColors(const TBitmap& bitmap, TBitmap& mono, TBgrTriple& first, TBgrTriple& second);
+// Ordered dither of a pxRgb24 picture to pxMono1 in place; other formats are left alone.
+void DitherToBlackWhite(TBitmap& bitmap, TIOProgress* progress = nullptr);
+// `destination` becomes a pxRgb24 copy of a pxMono1 `source`.
+void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TIOProgress* progress = nullptr);
+// The entry with the smallest sum of absolute channel differences; the first on ties.
+int NearestPaletteIndex(const TBgrTriple* palette, int count, TBgrTriple colour);
+// Replaces every pixel of a pxRgb24 picture by its palette colour; the palette goes to
+// `palette` when one is given.
+void QuantizeInPlace(TBitmap& bitmap, int colours, TBgrTriple* palette = nullptr, TIOProgress* progress = nullptr);
+
+}  // namespace pictavo
