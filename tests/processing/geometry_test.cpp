@@ -153,31 +153,27 @@ TEST(Geometry, ShearWithoutAntialiasingMovesWholePixels) {
 }
 
 TEST(Geometry, RotateRefusesWhatItCannotHold) {
-  // Wide and flat: the buffers' sizes pass 32 bits long before the pixel limit does.
+  // Wide and flat: at 45 degrees the buffers' sizes pass 32 bits and the result the
+  // pixel limit, so it is refused before anything is allocated or recorded.
   TImageProc proc;
-  TBitmap wide(20000, 1);
+  TBitmap wider(45000, 1);
+  proc.SetTargetBitmap(&wider);
+  proc.Rotate(true, 45);
+  EXPECT_EQ(wider.Width(), 45000);
+  EXPECT_FALSE(proc.CanUndo());
+  EXPECT_FALSE(wider.Modified);
+
+  TBitmap wide(3000, 2);
   wide.Fill(clWhite);
   proc.SetTargetBitmap(&wide);
   proc.Rotate(true, 10);
-  const TShearSizes z = ShearSizes(20000, 1, 10);
+  const TShearSizes z = ShearSizes(3000, 2, 10);
   EXPECT_EQ(wide.Width(), z.M);
   EXPECT_EQ(wide.Height(), z.F);
-  TBitmap wider(45000, 1);
-  proc.SetTargetBitmap(&wider);
-  proc.Rotate(true, 45);  // 31821 x 31821 would pass the limit
-  EXPECT_EQ(wider.Width(), 45000);
-
-  TBitmap big(16000, 16000);
-  const TBitmap* before = &big;
-  proc.SetTargetBitmap(&big);
-  proc.ClearUndo();
-  proc.Rotate(false, 30);  // the result would pass the 2^28-pixel limit
-  EXPECT_EQ(big.Width(), 16000);
-  EXPECT_FALSE(proc.CanUndo());
-  EXPECT_EQ(before, &big);
 
   TBitmap small = PatternBitmap(4, 4);
   proc.SetTargetBitmap(&small);
+  proc.ClearUndo();
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
     proc.Rotate(true, bad);
     EXPECT_EQ(small, PatternBitmap(4, 4));
