@@ -121,6 +121,12 @@ void FilterRows(const std::vector<const std::uint8_t*>& src, std::int32_t w, std
                 const TWorkerProgress& progress) {
   // Without any source pixels the destination keeps what it holds.
   if (w == 0 || h == 0 || W == 0 || H == 0 || FilterEntry(filter).Kernel == nullptr) return;
+  if (w == 1 && h == 1) {
+    // One pixel has one sound answer; the unnormalised weights would shift its colour.
+    for (std::int32_t y = 0; y < H; ++y)
+      for (std::int32_t x = 0; x < W; ++x) std::memcpy(dst[std::size_t(y)] + C * std::size_t(x), src[0], C);
+    return;
+  }
   const double total = double(h) + double(W) + 0.5;
   std::vector<std::uint8_t> mid(std::size_t(W) * C * std::size_t(h));
   HorizontalPass<C>(src.data(), w, h, mid.data(), W, BuildContributors(w, W, filter), progress, total);
