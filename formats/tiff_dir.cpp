@@ -123,6 +123,16 @@ bool TTiffDirectory::Array(std::uint16_t tag, std::vector<std::uint32_t>& out) c
   return true;
 }
 
+bool TTiffDirectory::Bytes(std::uint16_t tag, std::vector<std::uint8_t>& out) const {
+  out.clear();
+  const TTiffEntry* e = Find(tag);
+  if (!e) return true;
+  if (e->Type != ttByte && e->Type != ttUndefined) return false;
+  if (e->Count > 4 && std::int64_t(e->Value) + e->Count > stream_.Size()) return false;
+  out.resize(e->Count);
+  return ValueBytes(*e, 0, e->Count, out.data());
+}
+
 std::string TTiffDirectory::Text(std::uint16_t tag) const {
   const TTiffEntry* e = Find(tag);
   if (!e || e->Count == 0) return {};

@@ -44,6 +44,9 @@ class TTiffDirectory {
   // Every element of a SHORT or LONG tag (none when missing); false for other types or
   // values past the stream's end.
   bool Array(std::uint16_t tag, std::vector<std::uint32_t>& out) const;
+  // The raw bytes of a BYTE or UNDEFINED tag (none when missing); false when they lie past
+  // the stream's end.
+  bool Bytes(std::uint16_t tag, std::vector<std::uint8_t>& out) const;
   // The text bytes, a terminating zero included.
   std::string Text(std::uint16_t tag) const;
   // Up to four bytes of an UNDEFINED value held in the entry.

@@ -2,6 +2,7 @@
 
 #include "formats/tiff.h"
 #include "formats/tiff_dir.h"
+#include "formats/tiff_jpeg.h"
 #include "formats/tiff_orientation.h"
 #include "formats/tiff_read_pixels.h"
 #include "formats/tiff_tags.h"
@@ -19,8 +20,14 @@ void DecodeImage(TStream& stream, const TTiffDirectory& dir, const TTiffInfo& in
   bitmap.SetSize(1, 1);
   if (info.Width == 0 || info.Height == 0) return progress.Fail("the image has no width or height");
   if (!DimensionsAllowed(info.Width, info.Height)) return progress.Fail("image larger than the 2^28-pixel limit");
-  const std::vector<TBgrTriple>& palette = params.ColorMap;
-  const TTiffPixelJob job{stream, dir, info, palette, ChooseLzwDecoder(params), bitmap, mask, progress};
+  if (info.Compression == cmOldJpeg) {
+    ReadTiffOldJpeg(stream, info, bitmap, progress);
+    if (mask) mask->ResetOpaque(bitmap.Width(), bitmap.Height());
+    return;
+  }
+  std::vector<std::uint8_t> tables;
+  if (!dir.Bytes(tgJpegTables, tables)) return progress.Fail("JPEG tables lie past the end of the file");
+  const TTiffPixelJob job{stream, dir, info, params.ColorMap, ChooseLzwDecoder(params), tables, bitmap, mask, progress};
   TPixelFormat format;
   if (!PrepareTiffPixels(job, format)) return;
   TBitmap sized(0, 0, format);

@@ -15,7 +15,8 @@ namespace {
 TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
   const TTiffInfo& i = job.Info;
   TTiffPixelLayout l;
-  l.Photometric = i.Photometric;
+  // libjpeg hands over YCbCr data already turned into RGB.
+  l.Photometric = i.Compression == cmJpeg && i.Photometric == 6 ? 2 : i.Photometric;
   l.BitsPerSample = i.BitsPerSample;
   l.SamplesPerPixel = i.SamplesPerPixel;
   l.Compression = i.Compression;
@@ -26,7 +27,7 @@ TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
   return l;
 }
 
-TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::uint32_t samples) {
+TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::uint32_t samples, std::int64_t rows) {
   const TTiffInfo& i = job.Info;
   TTiffRowFormat f;
   f.Compression = i.Compression;
@@ -39,6 +40,8 @@ TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::ui
   f.Width = width;
   f.BigEndian = i.BigEndian;
   f.Lzw = job.Lzw;
+  f.Rows = rows;
+  f.JpegTables = &job.JpegTables;
   return f;
 }
 
@@ -85,13 +88,13 @@ void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TT
   if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
   const std::int32_t height = job.Bitmap.Height();
   const std::uint32_t rps = RowsPerStrip(job.Info);
-  const TTiffRowFormat format = RowFormatOf(job, job.Bitmap.Width(), job.Info.SamplesPerPixel);
   std::vector<std::uint8_t> chunk;
   std::int32_t y = 0;
   for (std::size_t s = 0; s < a.Offsets.size() && y < height; ++s) {
     if (!ReadChunk(job, a.Offsets[s], CountAt(a, s), chunk)) return;
-    TTiffRowSource rows(format, chunk.data(), chunk.size());
     const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(y) + rps));
+    TTiffRowSource rows(RowFormatOf(job, job.Bitmap.Width(), job.Info.SamplesPerPixel, last - y), chunk.data(),
+                        chunk.size());
     for (; y < last; ++y) {
       const std::uint8_t* row = rows.Next();
       if (!row) return job.Progress.Fail(rows.Error());
@@ -116,18 +119,18 @@ void ReadPlanarStrips(const TTiffPixelJob& job, TTiffConverter convert, const TT
   const std::uint32_t rps = RowsPerStrip(job.Info);
   const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
   if (a.Offsets.size() / samples < perPlane) return job.Progress.Fail("the file holds fewer strips than the image needs");
-  const TTiffRowFormat format = RowFormatOf(job, width, 1);
   std::vector<std::vector<std::uint8_t>> chunks(samples);
   std::vector<std::uint8_t> chunky(std::size_t(width) * samples * sampleBytes);
   for (std::size_t s = 0; s < perPlane; ++s) {
+    const std::int32_t first = std::int32_t(s * rps);
+    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(first) + rps));
+    const TTiffRowFormat format = RowFormatOf(job, width, 1, last - first);
     std::vector<std::unique_ptr<TTiffRowSource>> planes;
     for (std::uint32_t p = 0; p < samples; ++p) {
       const std::size_t index = p * perPlane + s;
       if (!ReadChunk(job, a.Offsets[index], CountAt(a, index), chunks[p])) return;
       planes.push_back(std::make_unique<TTiffRowSource>(format, chunks[p].data(), chunks[p].size()));
     }
-    const std::int32_t first = std::int32_t(s * rps);
-    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(first) + rps));
     for (std::int32_t y = first; y < last; ++y) {
       for (std::uint32_t p = 0; p < samples; ++p) {
         const std::uint8_t* row = planes[p]->Next();
@@ -158,7 +161,7 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
   const std::int64_t down = (height + std::int64_t(th) - 1) / th;
   if (std::int64_t(a.Offsets.size()) < across * down) return job.Progress.Fail("the file holds fewer tiles than the image needs");
   job.Progress.Begin(down * th);
-  const TTiffRowFormat format = RowFormatOf(job, tw, info.SamplesPerPixel);
+  const TTiffRowFormat format = RowFormatOf(job, tw, info.SamplesPerPixel, th);
   std::vector<std::uint8_t> chunk, pixels(std::size_t(PaddedRowBytes(tw, BitsPerPixel(job.Bitmap.PixelFormat())))),
       alpha(job.Mask ? std::size_t(tw) : 0);
   for (std::int64_t t = 0; t < across * down; ++t) {

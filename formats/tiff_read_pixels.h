@@ -18,6 +18,7 @@ struct TTiffPixelJob {
   const TTiffInfo& Info;
   const std::vector<TBgrTriple>& Palette;
   TTiffLzwDecoder Lzw;
+  const std::vector<std::uint8_t>& JpegTables;
   TBitmap& Bitmap;
   TImageMask* Mask;
   TIOProgress& Progress;

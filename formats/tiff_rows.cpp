@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/packbits.h"
+#include "formats/tiff_jpeg.h"
 #include "formats/tiff_tags.h"
 
 namespace pictavo {
@@ -45,6 +46,13 @@ TTiffRowSource::TTiffRowSource(const TTiffRowFormat& format, const std::uint8_t*
     o.Width = f_.Width;
     fax_ = std::make_unique<TFaxDecoder>(o, data, size);
   }
+  if (f_.Compression == cmJpeg) {
+    const TTiffJpegChunk jpeg{f_.JpegTables, f_.Photometric == 2, f_.Width, f_.SamplesPerPixel, f_.Rows};
+    if (f_.BitsPerSample != 8)
+      error_ = "JPEG compression with other than 8-bit samples";
+    else
+      DecodeTiffJpegChunk(jpeg, data, size, jpegRows_, error_);
+  }
   const bool copies = f_.Compression != cmNone || f_.BitsPerSample < 8;
   if (copies) raw_.resize(std::size_t(rowBytes_));
   if (f_.ExpandedRowBytes() != rowBytes_) expanded_.resize(std::size_t(f_.ExpandedRowBytes()));
@@ -86,6 +94,14 @@ const std::uint8_t* TTiffRowSource::Decompress() {
       std::memcpy(raw_.data(), row, raw_.size());
       if (f_.Predictor == 2) UndoHorizontalPredictor(raw_.data(), f_.Width, f_.SamplesPerPixel, f_.BitsPerSample, f_.BigEndian);
       return raw_.data();
+    }
+    case cmJpeg: {
+      if (!error_.empty()) return nullptr;
+      if (std::size_t((jpegRow_ + 1) * rowBytes_) > jpegRows_.size()) {
+        error_ = "JPEG data hold fewer rows than the strip or tile";
+        return nullptr;
+      }
+      return jpegRows_.data() + std::size_t(rowBytes_ * jpegRow_++);
     }
     case cmPackBits: {
       const std::ptrdiff_t used = UnpackBits(data_ + pos_, size_ - pos_, raw_.data(), raw_.size());

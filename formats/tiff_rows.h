@@ -22,6 +22,9 @@ struct TTiffRowFormat {
   std::int32_t Width = 0;
   bool BigEndian = false;
   TTiffLzwDecoder Lzw = nullptr;
+  // Rows in this strip or tile, and the shared tables of JPEG-compressed data.
+  std::int64_t Rows = 0;
+  const std::vector<std::uint8_t>* JpegTables = nullptr;
 
   // Bytes of one stored row (all samples interleaved).
   std::int64_t StoredRowBytes() const;
@@ -50,7 +53,8 @@ class TTiffRowSource {
   std::size_t size_;
   std::size_t pos_ = 0;
   std::int64_t rowBytes_;
-  std::vector<std::uint8_t> raw_, expanded_;
+  std::vector<std::uint8_t> raw_, expanded_, jpegRows_;
+  std::int64_t jpegRow_ = 0;
   std::unique_ptr<TFaxDecoder> fax_;
   void* lzwState_ = nullptr;
   std::string error_;

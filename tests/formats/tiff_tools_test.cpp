@@ -42,6 +42,8 @@ TEST_F(TiffToolsTest, TiffcpVariantsDecodeLikeImageMagick) {
       {"-c lzw", true, 0},        {"-c g3", true, 0},        {"-c g3:2d", true, 0},
       {"-c g3:2d:fill", true, 0}, {"-c g4", true, 0},        {"-c g4 -B -r 9", true, 0},
       {"-c g4 -f lsb2msb", true, 0}, {"-c none -t -w 64 -l 16", true, 0},
+      {"-c jpeg -r 16", false, 0}, {"-c jpeg:r -r 8", false, 0}, {"-c jpeg -t -w 32 -l 32", false, 0},
+      {"-c jpeg -r 64", false, 0},
   };
   for (const TToolCase& c : cases) {
     SCOPED_TRACE(c.Options);
@@ -52,6 +54,55 @@ TEST_F(TiffToolsTest, TiffcpVariantsDecodeLikeImageMagick) {
     ReadTiff(out, r);
     EXPECT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
     EXPECT_EQ(DifferingPixels(r.Bitmap, ToolDecode(out), c.Tolerance), 0);
+  }
+}
+
+}  // namespace
+}  // namespace pictavo::test
+
+namespace pictavo::test {
+namespace {
+
+TEST(TiffOldJpegTest, InterchangeStreamDecodesLikeDjpeg) {
+  PICTAVO_REQUIRE_TOOL("cjpeg");
+  PICTAVO_REQUIRE_TOOL("djpeg");
+  TempDir dir;
+  WritePpm(dir.File("in.ppm"), PatternBitmap(33, 17, 4));
+  ASSERT_EQ(test::Run("cjpeg -quality 80 " + dir.File("in.ppm") + " > " + dir.File("in.jpg")), 0);
+  ASSERT_EQ(test::Run("djpeg -dct islow " + dir.File("in.jpg") + " > " + dir.File("ref.ppm")), 0);
+  const std::vector<std::uint8_t> jpeg = ReadFileBytes(dir.File("in.jpg"));
+  TTiffBuilder b;
+  const std::uint32_t at = b.Data(jpeg);
+  b.Long(256, {33}).Long(257, {17}).Short(258, {8, 8, 8}).Short(259, {6}).Short(262, {6}).Short(277, {3});
+  b.Long(513, {at}).Long(514, {std::uint32_t(jpeg.size())});
+  TTiffRead r;
+  ReadTiffBytes(b.Bytes(), r, true);
+  ASSERT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
+  EXPECT_EQ(r.Params.TiffCompression, tcOldJpeg);
+  TBitmap ref;
+  ASSERT_TRUE(ReadPpm(dir.File("ref.ppm"), ref));
+  EXPECT_EQ(DifferingPixels(r.Bitmap, ref), 0);
+  EXPECT_TRUE(r.Mask.SameSize(33, 17));
+}
+
+TEST(TiffFaxToolTest, Fax2tiffOutputDecodesLikeImageMagick) {
+  PICTAVO_REQUIRE_TOOL("fax2tiff");
+  PICTAVO_REQUIRE_TOOL("tiffcp");
+  PICTAVO_REQUIRE_TOOL("convert");
+  TempDir dir;
+  WritePpm(dir.File("page.ppm"), PatternBitmap(1728, 40, 9));
+  ASSERT_EQ(test::Run("convert " + dir.File("page.ppm") + " -threshold 50% -type bilevel -depth 1 " + dir.File("page.tif")), 0);
+  // Raw Group 3 data as a fax machine sends it, then wrapped by fax2tiff in each flavour.
+  ASSERT_EQ(test::Run("tiffcp -c g3 -f lsb2msb " + dir.File("page.tif") + " " + dir.File("g3.tif")), 0);
+  ASSERT_EQ(test::Run("tiffcp -c g3:2d " + dir.File("page.tif") + " " + dir.File("g32d.tif")), 0);
+  for (const char* options : {"-1 -4", "-2 -4", "-4 -p", "-3 -1"}) {
+    SCOPED_TRACE(options);
+    const std::string out = dir.File("fax.tif");
+    ASSERT_EQ(test::Run("fax2tiff " + std::string(options) + " -o " + out + " " + dir.File("g3.tif") + " 2>/dev/null"), 0);
+    TTiffRead r;
+    ReadTiff(out, r);
+    EXPECT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
+    EXPECT_EQ(DifferingPixels(r.Bitmap, ToolDecode(out)), 0);
   }
 }
 
