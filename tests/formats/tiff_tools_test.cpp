@@ -2,6 +2,7 @@
 // decode.
 #include <gtest/gtest.h>
 
+#include "formats/fax_encode.h"
 #include "formats/install.h"
 #include "tiff_test_support.h"
 
@@ -69,7 +70,7 @@ TEST(TiffOldJpegTest, InterchangeStreamDecodesLikeDjpeg) {
   TempDir dir;
   WritePpm(dir.File("in.ppm"), PatternBitmap(33, 17, 4));
   ASSERT_EQ(test::Run("cjpeg -quality 80 " + dir.File("in.ppm") + " > " + dir.File("in.jpg")), 0);
-  ASSERT_EQ(test::Run("djpeg -dct islow " + dir.File("in.jpg") + " > " + dir.File("ref.ppm")), 0);
+  ASSERT_EQ(test::Run("djpeg -dct int " + dir.File("in.jpg") + " > " + dir.File("ref.ppm")), 0);
   const std::vector<std::uint8_t> jpeg = ReadFileBytes(dir.File("in.jpg"));
   TTiffBuilder b;
   const std::uint32_t at = b.Data(jpeg);
@@ -85,23 +86,33 @@ TEST(TiffOldJpegTest, InterchangeStreamDecodesLikeDjpeg) {
   EXPECT_TRUE(r.Mask.SameSize(33, 17));
 }
 
-TEST(TiffFaxToolTest, Fax2tiffOutputDecodesLikeImageMagick) {
+TEST(TiffFaxToolTest, Fax2tiffOutputOfOurRawGroup3DataDecodesToThePage) {
   PICTAVO_REQUIRE_TOOL("fax2tiff");
-  PICTAVO_REQUIRE_TOOL("tiffcp");
   PICTAVO_REQUIRE_TOOL("convert");
   TempDir dir;
-  WritePpm(dir.File("page.ppm"), PatternBitmap(1728, 40, 9));
-  ASSERT_EQ(test::Run("convert " + dir.File("page.ppm") + " -threshold 50% -type bilevel -depth 1 " + dir.File("page.tif")), 0);
-  // Raw Group 3 data as a fax machine sends it, then wrapped by fax2tiff in each flavour.
-  ASSERT_EQ(test::Run("tiffcp -c g3 -f lsb2msb " + dir.File("page.tif") + " " + dir.File("g3.tif")), 0);
-  ASSERT_EQ(test::Run("tiffcp -c g3:2d " + dir.File("page.tif") + " " + dir.File("g32d.tif")), 0);
-  for (const char* options : {"-1 -4", "-2 -4", "-4 -p", "-3 -1"}) {
+  // A page of 1728-pixel rows coded here as a fax machine would send it.
+  TBitmap page(1728, 40, pxMono1);
+  page.Fill(clWhite);
+  for (std::int32_t y = 0; y < 40; ++y)
+    for (std::int32_t x = (y * 37) % 200; x < 1728; x += 97 + y) page.SetPixel(x, y, {});
+  TFaxEncoder encoder(feGroup3OneD, 1728);
+  std::vector<std::uint8_t> raw, row(216);
+  for (std::int32_t y = 0; y < 40; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint8_t(~page.RowStart(y)[i]);
+    encoder.EncodeRow(row.data(), raw);
+  }
+  encoder.Finish(raw);
+  WriteFileBytes(dir.File("page.g3"), raw);
+  for (const char* options : {"-1 -7 -5", "-1 -7 -6", "-1 -8", "-1 -7 -5 -p", "-1 -7 -6 -p"}) {
     SCOPED_TRACE(options);
     const std::string out = dir.File("fax.tif");
-    ASSERT_EQ(test::Run("fax2tiff " + std::string(options) + " -o " + out + " " + dir.File("g3.tif") + " 2>/dev/null"), 0);
+    std::string messages;
+    ASSERT_EQ(test::Run("fax2tiff -M " + std::string(options) + " -o " + out + " " + dir.File("page.g3") + " 2>&1", &messages), 0);
+    EXPECT_EQ(messages.find("bad"), std::string::npos) << messages;
     TTiffRead r;
     ReadTiff(out, r);
     EXPECT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
+    EXPECT_EQ(DifferingPixels(r.Bitmap, page), 0);
     EXPECT_EQ(DifferingPixels(r.Bitmap, ToolDecode(out)), 0);
   }
 }
