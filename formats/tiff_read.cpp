@@ -11,6 +11,18 @@ namespace pictavo {
 
 namespace {
 
+// Whether the file could hold the image at all: uncompressed and PackBits data cannot
+// shrink an image past a fixed ratio, so a small file declaring a huge image is refused
+// before the bitmap is allocated.
+bool PlausibleDataSize(const TTiffInfo& info, std::int64_t fileSize) {
+  const std::int64_t ratio = info.Compression == cmNone ? 4 : info.Compression == cmPackBits ? 64 : 0;
+  if (ratio == 0) return true;
+  const auto rowBits = CheckedMul(std::int64_t(info.Width) * info.BitsPerSample, info.SamplesPerPixel);
+  const auto needed = rowBits ? CheckedMul((*rowBits + 7) / 8, info.Height) : std::nullopt;
+  const auto holdable = CheckedMul(fileSize, ratio);
+  return needed && holdable && *needed <= *holdable;
+}
+
 TTiffLzwDecoder ChooseLzwDecoder(const TImageParams& params) {
   return params.TiffLzwDecompress ? params.TiffLzwDecompress : ProcessLzwHooks().TiffDecoder;
 }
@@ -30,6 +42,7 @@ void DecodeImage(TStream& stream, const TTiffDirectory& dir, const TTiffInfo& in
   const TTiffPixelJob job{stream, dir, info, params.ColorMap, ChooseLzwDecoder(params), tables, bitmap, mask, progress};
   TPixelFormat format;
   if (!PrepareTiffPixels(job, format)) return;
+  if (!PlausibleDataSize(info, stream.Size())) return progress.Fail("the file is far too short for the image it declares");
   TBitmap sized(0, 0, format);
   if (!sized.SetSize(std::int32_t(info.Width), std::int32_t(info.Height)))
     return progress.Fail("image larger than the 2^28-pixel limit");

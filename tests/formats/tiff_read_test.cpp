@@ -274,6 +274,8 @@ TEST(TiffReadTest, DamagedAndHostileFilesAbortWithAReason) {
        "the file holds fewer strips than the image needs"},
       {"huge image", [&] { TTiffBuilder b; b.Strip(4, 2, 8, 1, 1, strip).Long(256, {100000}).Long(257, {100000}); return b.Bytes(); },
        "image larger than the 2^28-pixel limit"},
+      {"far more pixels than data", [&] { TTiffBuilder b; b.Strip(4, 2, 8, 1, 1, strip).Long(256, {10000}).Long(257, {10000}); return b.Bytes(); },
+       "the file is far too short for the image it declares"},
       {"zero width", [&] { TTiffBuilder b; b.Strip(0, 2, 8, 1, 1, strip); return b.Bytes(); }, ""},
       {"mixed bit depths", [&] { TTiffBuilder b; b.Strip(1, 1, 8, 3, 2, {1, 2, 3}).Short(258, {8, 8, 16}); return b.Bytes(); },
        "samples of different bit depths are not supported"},
