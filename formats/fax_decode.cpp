@@ -68,6 +68,21 @@ std::uint8_t ReverseBits(std::uint8_t b) {
   return std::uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
+// Sets pixels x to end - 1 of a row black (0).
+void ClearBits(std::uint8_t* row, std::int32_t x, std::int32_t end) {
+  if (x >= end) return;
+  const std::int32_t first = x >> 3, last = (end - 1) >> 3;
+  const std::uint8_t lead = std::uint8_t(0xFF >> (x & 7));
+  const std::uint8_t trail = std::uint8_t(0xFF << (7 - ((end - 1) & 7)));
+  if (first == last) {
+    row[first] &= std::uint8_t(~(lead & trail));
+    return;
+  }
+  row[first] &= std::uint8_t(~lead);
+  std::memset(row + first + 1, 0, std::size_t(last - first - 1));
+  row[last] &= std::uint8_t(~trail);
+}
+
 }  // namespace
 
 TFaxDecoder::TFaxDecoder(const TFaxOptions& options, const std::uint8_t* data, std::size_t size)
@@ -84,7 +99,12 @@ TFaxDecoder::TFaxDecoder(const TFaxOptions& options, const std::uint8_t* data, s
 std::uint32_t TFaxDecoder::Peek24() const {
   const std::size_t at = std::size_t(pos_ >> 3);
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | (at + i < size_ ? data_[at + i] : 0u);
+  if (at + 4 <= size_) {
+    v = std::uint32_t(data_[at]) << 24 | std::uint32_t(data_[at + 1]) << 16 | std::uint32_t(data_[at + 2]) << 8 | data_[at + 3];
+  } else {
+    // Past the end the data read as zero bits, which match no code but fill bits.
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | (at + i < size_ ? data_[at + i] : 0u);
+  }
   return (v << (pos_ & 7)) >> 8;
 }
 
@@ -213,24 +233,10 @@ bool TFaxDecoder::Decode2D() {
 void TFaxDecoder::WriteRow(std::uint8_t* row) const {
   const std::size_t bytes = (std::size_t(opt_.Width) + 7) / 8;
   std::memset(row, 0xFF, bytes);
-  // Black runs lie between an even-numbered change and the one after it.
-  for (std::size_t i = 0; i + 1 < cur_.size(); i += 2) {
-    std::int32_t x = cur_[i];
-    const std::int32_t end = std::min(cur_[i + 1], opt_.Width);
-    while (x < end && (x & 7)) {
-      row[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
-      ++x;
-    }
-    if (end - x >= 8) {
-      std::memset(row + (x >> 3), 0, std::size_t((end - x) >> 3));
-      x += (end - x) & ~7;
-    }
-    for (; x < end; ++x) row[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
-  }
-  if (cur_.size() & 1) {
-    // The row ended black (an end-of-line code cut it short, or the last run reached the edge).
-    for (std::int32_t x = cur_.back(); x < opt_.Width; ++x) row[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
-  }
+  // Black runs lie between an even-numbered change and the one after it; a last change
+  // without a partner starts a black run to the row's end.
+  for (std::size_t i = 0; i < cur_.size(); i += 2)
+    ClearBits(row, cur_[i], i + 1 < cur_.size() ? std::min(cur_[i + 1], opt_.Width) : opt_.Width);
 }
 
 bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
