@@ -17,11 +17,13 @@ std::vector<TMarkerSegment> MarkerSegments(const std::vector<std::uint8_t>& jpeg
 }
 
 std::vector<std::uint8_t> InsertSegment(const std::vector<std::uint8_t>& jpeg, std::uint8_t code,
-                                        const std::vector<std::uint8_t>& payload) {
+                                        const std::vector<std::uint8_t>& payload, std::size_t at) {
   const std::size_t length = payload.size() + 2;
-  std::vector<std::uint8_t> out = {0xFF, 0xD8, 0xFF, code, std::uint8_t(length >> 8), std::uint8_t(length)};
+  std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(at));
+  const std::uint8_t head[4] = {0xFF, code, std::uint8_t(length >> 8), std::uint8_t(length)};
+  out.insert(out.end(), head, head + 4);
   out.insert(out.end(), payload.begin(), payload.end());
-  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(at), jpeg.end());
   return out;
 }
 

@@ -16,9 +16,9 @@ struct TMarkerSegment {
 
 // The marker segments between SOI and the first SOS, in file order.
 std::vector<TMarkerSegment> MarkerSegments(const std::vector<std::uint8_t>& jpeg);
-// The bytes with a segment inserted right after SOI.
+// The bytes with a segment inserted at an offset (right after SOI by default).
 std::vector<std::uint8_t> InsertSegment(const std::vector<std::uint8_t>& jpeg, std::uint8_t code,
-                                        const std::vector<std::uint8_t>& payload);
+                                        const std::vector<std::uint8_t>& payload, std::size_t at = 2);
 
 // An I/O component working on its own bitmap, codecs installed.
 struct TJpegHarness {
