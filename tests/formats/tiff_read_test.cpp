@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "formats/fax_encode.h"
 #include "formats/install.h"
@@ -37,6 +38,25 @@ TEST(TiffReadTest, BigEndianPageNumberAndResolutionUnits) {
   EXPECT_EQ(r.Params.DpiY, DefaultDpiY());
   EXPECT_EQ(r.Params.TiffXPos, 5);
   EXPECT_EQ(r.Bitmap.GetPixel(1, 0), (TBgrTriple{200, 200, 200}));
+}
+
+TEST(TiffReadTest, ResolutionsBeyondTheIntegerRangeAreClamped) {
+  TTiffBuilder b;
+  b.Strip(1, 1, 8, 1, 1, {0}).Short(tgResolutionUnit, {3}).Rational(tgXResolution, 4000000000u, 1);
+  TTiffRead r;
+  Read(b.Bytes(), r);
+  EXPECT_EQ(r.Params.DpiX, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(TiffReadTest, RowsPerStripOfZeroOrBeyondTheHeightMeansOneStrip) {
+  for (std::uint32_t rps : {0u, 1000u, 0xFFFFFFFFu}) {
+    TTiffBuilder b;
+    b.Strip(4, 2, 8, 1, 1, Gray8(4, 2)).Long(tgRowsPerStrip, {rps});
+    TTiffRead r;
+    Read(b.Bytes(), r);
+    EXPECT_FALSE(r.Progress.Aborted) << rps << ": " << r.Progress.Reason;
+    EXPECT_EQ(r.Bitmap.GetPixel(3, 1).Red, 70);
+  }
 }
 
 TEST(TiffReadTest, ImageIndexPicksADirectoryAndCountsAllOfThem) {

@@ -64,6 +64,54 @@ TEST_F(TiffToolsTest, TiffcpVariantsDecodeLikeImageMagick) {
 namespace pictavo::test {
 namespace {
 
+TEST(TiffImageMagickTest, FilesWrittenByImageMagickDecodeLikeItsOwnDecode) {
+  PICTAVO_REQUIRE_TOOL("convert");
+  InstallTiffLzwHooks();
+  TempDir dir;
+  WritePpm(dir.File("p.ppm"), PatternBitmap(57, 23, 11));
+  const struct {
+    const char* Options;
+    // 16-bit samples and palette entries keep their high byte where ImageMagick rounds;
+    // 4-bit gray is scaled by 16 (15 becomes 240) where ImageMagick scales by 17.
+    int Tolerance;
+  } cases[] = {
+      {"-type truecolor -depth 8 -compress none", 0}, {"-type truecolor -depth 8 -compress lzw", 0},
+      {"-type truecolor -depth 8 -compress rle", 0},  {"-type grayscale -depth 8 -compress lzw", 0},
+      {"-type grayscale -depth 16 -compress none", 1}, {"-type truecolor -depth 16 -compress none", 1},
+      {"-colors 13 -type palette -compress lzw", 1},  {"-threshold 50% -type bilevel -compress group4", 0},
+      {"-colors 2 -type palette -depth 1 -compress none", 1}, {"-type truecolor -depth 8 -compress jpeg", 0},
+      {"-type grayscale -depth 4 -compress none", 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const std::string out = dir.File("im.tif");
+    ASSERT_EQ(test::Run("convert " + dir.File("p.ppm") + " " + c.Options + " " + out), 0);
+    TTiffRead r;
+    ReadTiff(out, r);
+    EXPECT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
+    EXPECT_EQ(DifferingPixels(r.Bitmap, ToolDecode(out), c.Tolerance), 0);
+  }
+}
+
+TEST(TiffMultiPageTest, EachPageOfATiffcpMultiPageFileReadsByIndex) {
+  PICTAVO_REQUIRE_TOOL("tiffcp");
+  PICTAVO_REQUIRE_TOOL("convert");
+  TempDir dir;
+  WritePpm(dir.File("a.ppm"), PatternBitmap(20, 9, 1));
+  WritePpm(dir.File("b.ppm"), PatternBitmap(11, 30, 2));
+  ASSERT_EQ(test::Run("convert " + dir.File("a.ppm") + " -compress none " + dir.File("a.tif")), 0);
+  ASSERT_EQ(test::Run("convert " + dir.File("b.ppm") + " -compress none " + dir.File("b.tif")), 0);
+  const std::string multi = dir.File("multi.tif");
+  ASSERT_EQ(test::Run("tiffcp -c lzw " + dir.File("a.tif") + " " + dir.File("b.tif") + " " + multi), 0);
+  TTiffRead second;
+  second.Params.TiffImageIndex = 1;
+  ReadTiff(multi, second);
+  EXPECT_FALSE(second.Progress.Aborted) << second.Progress.Reason;
+  EXPECT_EQ(second.Params.TiffImageCount, 2);
+  EXPECT_EQ(CountTiffImages(multi), 2);
+  EXPECT_EQ(DifferingPixels(second.Bitmap, PatternBitmap(11, 30, 2)), 0);
+}
+
 TEST(TiffOldJpegTest, InterchangeStreamDecodesLikeDjpeg) {
   PICTAVO_REQUIRE_TOOL("cjpeg");
   PICTAVO_REQUIRE_TOOL("djpeg");
