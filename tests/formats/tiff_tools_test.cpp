@@ -96,6 +96,7 @@ TEST(TiffImageMagickTest, FilesWrittenByImageMagickDecodeLikeItsOwnDecode) {
 TEST(TiffMultiPageTest, EachPageOfATiffcpMultiPageFileReadsByIndex) {
   PICTAVO_REQUIRE_TOOL("tiffcp");
   PICTAVO_REQUIRE_TOOL("convert");
+  InstallTiffLzwHooks();
   TempDir dir;
   WritePpm(dir.File("a.ppm"), PatternBitmap(20, 9, 1));
   WritePpm(dir.File("b.ppm"), PatternBitmap(11, 30, 2));
