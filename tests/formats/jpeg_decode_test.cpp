@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "formats/jpeg.h"
 #include "jpeg_test_support.h"
 #include "support/test_support.h"
@@ -173,22 +175,31 @@ TEST(JpegDecode, TruncatedDataFailsAndKeepsTheRowsDecodedBefore) {
   for (bool progressive : {false, true}) {
     SCOPED_TRACE(progressive ? "progressive" : "sequential");
     std::vector<std::uint8_t> bytes = SavedJpeg(64, 256, progressive);
+    TMemoryStream whole(bytes);
+    TJpegHarness full;
+    full.IO.LoadFromStreamOfType(whole, ftJpeg);
     bytes.resize(bytes.size() * 2 / 3);
     TMemoryStream s(bytes);
     TJpegHarness h;
     h.IO.LoadFromStreamOfType(s, ftJpeg);
     EXPECT_TRUE(h.IO.Aborted);
     EXPECT_NE(h.IO.AbortReason.find("truncated"), std::string::npos) << h.IO.AbortReason;
+    if (!progressive) {
+      EXPECT_EQ(std::memcmp(h.Bitmap.RowStart(0), full.Bitmap.RowStart(0), 64 * 3), 0);
+      EXPECT_EQ(h.Bitmap.GetPixel(10, 255), (TBgrTriple{0, 0, 0})) << "rows after the cut stay black";
+    }
   }
   // Only the end-of-image marker missing: every pixel is there, so it is a warning.
-  std::vector<std::uint8_t> bytes = SavedJpeg(64, 64, false);
-  bytes.resize(bytes.size() - 2);
-  TMemoryStream s(bytes);
-  TJpegHarness h;
-  h.IO.LoadFromStreamOfType(s, ftJpeg);
-  EXPECT_FALSE(h.IO.Aborted) << h.IO.AbortReason;
-  EXPECT_EQ(h.IO.Params.JpegWarningCount, 1);
-  EXPECT_NE(h.IO.Params.JpegWarningCode, 0);
+  for (bool progressive : {false, true}) {
+    std::vector<std::uint8_t> bytes = SavedJpeg(64, 64, progressive);
+    bytes.resize(bytes.size() - 2);
+    TMemoryStream s(bytes);
+    TJpegHarness h;
+    h.IO.LoadFromStreamOfType(s, ftJpeg);
+    EXPECT_FALSE(h.IO.Aborted) << h.IO.AbortReason;
+    EXPECT_EQ(h.IO.Params.JpegWarningCount, 1);
+    EXPECT_NE(h.IO.Params.JpegWarningCode, 0);
+  }
 }
 
 TEST(JpegDecode, DamagedInputSetsAbortedWithoutThrowing) {
