@@ -379,6 +379,37 @@ TEST_F(PngFiles, InterlacedSavesLoadBackTheSame) {
   }
 }
 
+TEST_F(PngFiles, EveryVariantWeWriteDecodesTheSameInOtherTools) {
+  PICTAVO_REQUIRE_TOOL("convert");
+  const TBitmap picture = test::PatternBitmap(45, 31, 9);
+  TImageMask mask;
+  mask.ResetOpaque(45, 31);
+  for (std::int32_t x = 0; x < 45; ++x) mask.SetPixel(x, x % 31, std::uint8_t(x * 5));
+  struct Case {
+    const char* name;
+    int bits, samples;
+    bool interlaced, alpha;
+  };
+  const std::vector<Case> cases = {
+      {"rgb", 8, 3, false, false},          {"rgb interlaced", 8, 3, true, false},
+      {"rgba", 8, 3, false, true},          {"rgba interlaced", 8, 3, true, true},
+      {"palette 8", 8, 1, false, false},    {"palette 4 with alpha", 4, 1, false, true},
+      {"palette 2 interlaced", 2, 1, true, false}, {"black and white", 1, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImageParams params;
+    params.BitsPerSample = c.bits;
+    params.SamplesPerPixel = c.samples;
+    params.PngInterlaced = c.interlaced;
+    test::WriteFileBytes(dir_.File("w.png"), WritePng(picture, params, c.alpha ? &mask : nullptr));
+    TImageParams read;
+    const TPngRead ours = ReadPng(test::ReadFileBytes(dir_.File("w.png")), read, true);
+    ASSERT_FALSE(ours.Aborted) << ours.Reason;
+    EXPECT_EQ(ToolDecode(dir_.File("w.png"), "rgba"), OurSamples(ours.Bitmap, &ours.Mask));
+  }
+}
+
 TEST_F(PngFiles, SignatureTestLeavesThePositionAlone) {
   TImageParams params;
   Bytes data = {1, 2, 3};
