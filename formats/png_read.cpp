@@ -91,7 +91,8 @@ class TPngReader {
  private:
   void Decode() {
     png_set_read_fn(png_, &stream_, ReadFromStream);
-    png_set_user_limits(png_, png_uint_32(kMaxImageDimension), png_uint_32(kMaxImageDimension));
+    // Sizes are judged by our own limit below, so that hitting it reads as such.
+    png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png_, info_);
     png_get_IHDR(png_, info_, &width_, &height_, &bitDepth_, &colorType_, &interlace_, nullptr, nullptr);
     ChooseBackground();

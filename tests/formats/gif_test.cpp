@@ -363,7 +363,9 @@ TEST_F(GifFiles, TransparentColourFromNetpbmGoesIntoTheMask) {
   EXPECT_EQ(r.Mask.GetPixel(2, 1), 255);
 }
 
-TEST_F(GifFiles, ImageIoLoadsAndSavesGifFiles) {
+TEST_F(GifFiles, ImageIoLoadsAndSavesGifFilesWithTheInstalledHooks) {
+  EXPECT_TRUE(IsGifDecoderInstalled());
+  EXPECT_TRUE(IsGifEncoderInstalled());
   test::TempDir dir;
   TBitmap target;
   TImageIO io;

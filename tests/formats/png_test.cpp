@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
 #include "formats/install.h"
 #include "formats/png.h"
 #include "formats/quantize.h"
@@ -456,6 +458,40 @@ TEST_F(PngFiles, DamagedDataAbortsWithAReasonAndKeepsDecodedRows) {
   const TPngRead half = ReadPng(Bytes(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)), read, false);
   ASSERT_EQ(half.Bitmap.Height(), 128);
   EXPECT_EQ(half.Bitmap.GetPixel(5, 10), picture.GetPixel(5, 10));
+}
+
+// A signature and a header chunk with a correct CRC, then whatever follows.
+Bytes PngWithHeader(std::uint32_t width, std::uint32_t height, const Bytes& rest) {
+  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {width, height}) png.insert(png.end(), {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8), Bytes::value_type(v)});
+  png.insert(png.end(), {8, 2, 0, 0, 0});
+  const uLong crc = crc32(0, png.data() + 12, 17);
+  png.insert(png.end(), {Bytes::value_type(crc >> 24), Bytes::value_type(crc >> 16), Bytes::value_type(crc >> 8), Bytes::value_type(crc)});
+  png.insert(png.end(), rest.begin(), rest.end());
+  return png;
+}
+
+TEST_F(PngFiles, OurSizeLimitReadsDifferentlyFromShortData) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    const char* reason;
+  };
+  Bytes idat = {0, 0, 0, 100, 'I', 'D', 'A', 'T'};
+  idat.resize(112);
+  const std::vector<Case> cases = {
+      {"past the pixel limit", PngWithHeader(1u << 20, 1u << 20, idat), "2^28-pixel limit"},
+      {"wider than any raster", PngWithHeader(0x7FFFFFFF, 1, idat), "2^28-pixel limit"},
+      {"large size, tiny data", PngWithHeader(15000, 15000, idat), "too short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImageParams read;
+    const TPngRead r = ReadPng(c.data, read, false);
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_NE(r.Reason.find(c.reason), std::string::npos) << r.Reason;
+    EXPECT_TRUE(r.Bitmap.Empty());
+  }
 }
 
 TEST_F(PngFiles, WriterErrorsReachTheCaller) {
