@@ -1,0 +1,63 @@
+#include "bmp_fixtures.h"
+
+#include "formats/install.h"
+#include "formats/quantize.h"
+#include "imageio/codec_table.h"
+
+namespace pictavo::test {
+
+std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
+  Bytes b;
+  b.U8('B').U8('M').U32(0).U32(0).U32(0);
+  if (s.HeaderSize == 12) {
+    b.U32(12).U16(std::uint32_t(s.Width)).U16(std::uint32_t(s.Height)).U16(1).U16(s.Bits);
+  } else {
+    Bytes h;
+    h.U32(s.HeaderSize).U32(std::uint32_t(s.Width)).U32(std::uint32_t(s.Height)).U16(1).U16(s.Bits);
+    h.U32(s.Compression).U32(std::uint32_t(s.Pixels.size()));
+    h.U32(std::uint32_t(s.PelsPerMeter)).U32(std::uint32_t(s.PelsPerMeter)).U32(s.ColorsUsed).U32(0);
+    if (s.HeaderSize >= 52 && s.HeaderSize != 64) h.U32(s.Masks[0]).U32(s.Masks[1]).U32(s.Masks[2]);
+    h.Data.resize(s.HeaderSize, 0);
+    b.Raw(h.Data);
+  }
+  for (const TBgrTriple& c : s.Palette) {
+    b.U8(c.Blue).U8(c.Green).U8(c.Red);
+    if (s.HeaderSize != 12) b.U8(0);
+  }
+  if (s.WriteMasks) b.U32(s.Masks[0]).U32(s.Masks[1]).U32(s.Masks[2]);
+  b.SetU32(10, std::uint32_t(b.Data.size()));
+  b.Raw(s.Pixels);
+  b.SetU32(2, std::uint32_t(b.Data.size()));
+  return b.Data;
+}
+
+void ReadBytes(const std::vector<std::uint8_t>& bytes, std::int32_t fileType, Loaded& out, std::int64_t dataSize,
+               bool paramsOnly, bool withMask) {
+  InstallFormatCodecs();
+  TByteSpanStream stream(bytes.data(), std::int64_t(bytes.size()));
+  TLocalProgress progress;
+  TReadContext ctx;
+  ctx.DataSize = dataSize;
+  ctx.ParamsOnly = paramsOnly;
+  ctx.Alpha = withMask ? &out.Alpha : nullptr;
+  FormatCodec(fileType).Read(stream, out.Bitmap, out.Params, progress.Link, ctx);
+  out.Aborted = progress.Aborted;
+  out.Reason = progress.Reason;
+}
+
+std::vector<std::uint8_t> WriteBmpBytes(const TBitmap& bitmap, TImageParams& params, bool* aborted) {
+  TMemoryStream stream;
+  TLocalProgress progress;
+  WriteBmpStream(stream, bitmap, params, progress.Link);
+  if (aborted) *aborted = progress.Aborted;
+  return progress.Aborted ? std::vector<std::uint8_t>{} : stream.Data();
+}
+
+TBitmap AsRgb(const TBitmap& bitmap) {
+  if (bitmap.PixelFormat() == pxRgb24) return bitmap;
+  TBitmap rgb;
+  ExpandToRgb24(bitmap, rgb);
+  return rgb;
+}
+
+}  // namespace pictavo::test
