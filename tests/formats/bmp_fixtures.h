@@ -23,6 +23,10 @@ struct Bytes {
   }
 };
 
+inline void SetU32Bytes(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
 // The fields of a bitmap file that tests vary; the rest follows from them.
 struct BmpSpec {
   std::uint32_t HeaderSize = 40;
@@ -31,7 +35,7 @@ struct BmpSpec {
   std::uint16_t Bits = 24;
   std::uint32_t Compression = 0;
   std::int32_t PelsPerMeter = 3780;
-  std::uint32_t ColorsUsed = 0;
+  std::uint32_t ColorsUsed = 0;                 // 0 writes the palette's size
   std::vector<TBgrTriple> Palette;          // written as 4-byte entries (3 after a 12-byte header)
   std::array<std::uint32_t, 3> Masks{};     // inside headers of 52+ bytes, else after the palette
   bool WriteMasks = false;
