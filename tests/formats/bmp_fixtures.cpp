@@ -31,6 +31,33 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
   return b.Data;
 }
 
+std::vector<std::uint8_t> BuildIcon(std::uint16_t type, const std::vector<IconSpec>& images) {
+  Bytes b;
+  b.U16(0).U16(type).U16(std::uint32_t(images.size()));
+  std::vector<std::vector<std::uint8_t>> bodies;
+  for (const IconSpec& s : images) {
+    Bytes body;
+    if (!s.Png.empty()) {
+      body.Raw(s.Png);
+    } else {
+      body.U32(40).U32(std::uint32_t(s.Width)).U32(std::uint32_t(s.Height * 2)).U16(1).U16(s.Bits);
+      body.U32(s.Compression).U32(0).U32(0).U32(0).U32(0).U32(0);
+      for (const TBgrTriple& c : s.Palette) body.U8(c.Blue).U8(c.Green).U8(c.Red).U8(0);
+      body.Raw(s.Xor).Raw(s.And);
+    }
+    bodies.push_back(body.Data);
+  }
+  std::uint32_t offset = std::uint32_t(6 + 16 * images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const IconSpec& s = images[i];
+    b.U8(s.EntryWidth).U8(s.EntryHeight).U8(s.ColorCount).U8(0).U16(s.Planes).U16(s.EntryBits);
+    b.U32(std::uint32_t(bodies[i].size())).U32(offset);
+    offset += std::uint32_t(bodies[i].size());
+  }
+  for (const auto& body : bodies) b.Raw(body);
+  return b.Data;
+}
+
 void ReadBytes(const std::vector<std::uint8_t>& bytes, std::int32_t fileType, Loaded& out, std::int64_t dataSize,
                bool paramsOnly, bool withMask) {
   InstallFormatCodecs();

@@ -43,6 +43,20 @@ struct BmpSpec {
 };
 std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec);
 
+// One image of an icon or cursor file: directory fields, then the image's own header.
+struct IconSpec {
+  std::uint8_t EntryWidth = 0, EntryHeight = 0, ColorCount = 0;
+  std::uint16_t Planes = 1, EntryBits = 0;  // hot spot x and y in a cursor
+  std::int32_t Width = 0, Height = 0;       // the header's; the header height is doubled
+  std::uint16_t Bits = 0;
+  std::uint32_t Compression = 0;
+  std::vector<TBgrTriple> Palette;
+  std::vector<std::uint8_t> Xor, And;       // stored rows, bottom row first
+  std::vector<std::uint8_t> Png;            // instead of header and rows when not empty
+};
+// type 1 icon, 2 cursor.
+std::vector<std::uint8_t> BuildIcon(std::uint16_t type, const std::vector<IconSpec>& images);
+
 struct Loaded {
   TBitmap Bitmap;
   TImageParams Params;
