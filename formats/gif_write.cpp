@@ -95,6 +95,10 @@ std::vector<std::uint8_t> FileHead(const TBitmap& bitmap, const TImageParams& pa
 void WriteGifStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
   progress.Report(0);
   if (progress.IsAborted()) return;
+  if (bitmap.Empty()) {
+    progress.Fail("there is no image to save");
+    return;
+  }
   if (bitmap.Width() > 0xFFFF || bitmap.Height() > 0xFFFF) {
     progress.Fail("image larger than the 65535-pixel size a GIF file can hold");
     return;

@@ -135,11 +135,16 @@ TEST_F(GifFiles, WritingWithoutAnEncoderStopsAfterTheDescriptor) {
   EXPECT_EQ(gif.size(), 13u + 12 + 8 + 10);
 }
 
-TEST_F(GifFiles, SizesPastTheSixteenBitFieldsFailTheSave) {
-  const Bytes gif = Write(TBitmap(65536, 1), params_, progress_);
-  EXPECT_TRUE(progress_.Aborted);
-  EXPECT_NE(progress_.Reason.find("65535"), std::string::npos);
-  EXPECT_TRUE(gif.empty());
+TEST_F(GifFiles, SizesTheFileCannotHoldFailTheSave) {
+  const std::vector<std::pair<TBitmap, const char*>> cases = {
+      {TBitmap(65536, 1), "65535"}, {TBitmap(1, 65536), "65535"}, {TBitmap(), "no image"}};
+  for (const auto& [bitmap, reason] : cases) {
+    TLocalProgress progress;
+    const Bytes gif = Write(bitmap, params_, progress);
+    EXPECT_TRUE(progress.Aborted);
+    EXPECT_NE(progress.Reason.find(reason), std::string::npos) << progress.Reason;
+    EXPECT_TRUE(gif.empty());
+  }
 }
 
 TEST_F(GifFiles, ReadingBackGivesTheQuantizedPictureAndTheParameters) {
