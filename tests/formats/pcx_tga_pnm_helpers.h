@@ -91,4 +91,29 @@ inline TBitmap FewColours(std::int32_t width, std::int32_t height, int colours) 
   return b;
 }
 
+// A shell command with every "@" replaced by the folder's path and a slash.
+inline std::string InFolder(const std::string& command, const TempDir& dir) {
+  std::string out;
+  for (char c : command) out += c == '@' ? dir.Path() + "/" : std::string(1, c);
+  return out;
+}
+
+// Decodes a file with our reader into a 24-bit picture; false when the reader fails.
+inline bool OurDecode(TReadProc read, const std::string& path, TBitmap& out, TImageParams& params) {
+  TBitmap bmp;
+  const TCodecResult r = ReadBytes(read, ReadFileBytes(path), bmp, params, false, 0);
+  EXPECT_FALSE(r.Aborted) << path << ": " << r.Reason;
+  out = AsRgb(bmp);
+  return !r.Aborted;
+}
+
+// Source pictures the tool tests start from: a 24-bit pattern, few-colour pictures for the
+// palette layouts and a black-and-white one.
+inline void WriteToolSources(const TempDir& dir) {
+  WritePpm(dir.File("src.ppm"), PatternBitmap(37, 23));
+  WritePpm(dir.File("few16.ppm"), FewColours(37, 23, 16));
+  WritePpm(dir.File("few4.ppm"), FewColours(37, 23, 4));
+  ASSERT_EQ(Run("ppmtopgm " + dir.File("src.ppm") + " | pgmtopbm > " + dir.File("mono.pbm")), 0);
+}
+
 }  // namespace pictavo::test
