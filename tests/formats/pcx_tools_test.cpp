@@ -34,7 +34,7 @@ TEST(PcxTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
     ASSERT_EQ(test::Run(InFolder(c.make, dir) + " 2>/dev/null"), 0) << c.make;
     TBitmap ours, ref;
     TImageParams params;
-    ASSERT_TRUE(test::ToolDecode(InFolder(c.decode, dir), dir.File("ref.ppm"), ref)) << c.decode;
+    ASSERT_TRUE(test::ToolDecode(InFolder(c.decode, dir), dir.File("ref.ppm"), ref)) << c.make;
     ASSERT_TRUE(test::OurDecode(ReadPcxStream, dir.File("f.pcx"), ours, params)) << c.make;
     EXPECT_EQ(test::MaxChannelDiff(ours, ref), 0) << c.make;
   }
