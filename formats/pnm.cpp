@@ -35,7 +35,9 @@ std::string ReadPnmToken(TStream& stream) {
     if (c == '#') {
       std::string comment;
       while (stream.ReadByte(c) && c != '\n' && c != '\r') comment += char(c);
-      return "#" + Trim(comment);
+      std::string token(1, '#');
+      token += Trim(comment);
+      return token;
     }
     if (IsAlnum(c)) break;
   }
