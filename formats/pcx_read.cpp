@@ -1,10 +1,10 @@
+#include "formats/pcx.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "formats/pcx.h"
 
 namespace pictavo {
 

@@ -1,7 +1,7 @@
+#include "formats/pcx.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "formats/pcx.h"
 
 namespace pictavo {
 

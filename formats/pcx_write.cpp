@@ -1,10 +1,11 @@
+#include "formats/pcx.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "formats/pcx.h"
 #include "formats/quantize.h"
 
 namespace pictavo {

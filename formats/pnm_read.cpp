@@ -1,11 +1,9 @@
+#include "formats/pnm.h"
+
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#include "formats/pnm.h"
 
 namespace pictavo {
 

@@ -1,8 +1,9 @@
+#include "formats/pnm.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "formats/pnm.h"
 #include "formats/quantize.h"
 
 namespace pictavo {

@@ -1,11 +1,11 @@
+#include "formats/tga.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include "formats/tga.h"
 
 namespace pictavo {
 

@@ -1,10 +1,10 @@
+#include "formats/tga.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "formats/tga.h"
 
 namespace pictavo {
 

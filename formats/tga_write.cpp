@@ -1,3 +1,5 @@
+#include "formats/tga.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "formats/quantize.h"
-#include "formats/tga.h"
 
 namespace pictavo {
 

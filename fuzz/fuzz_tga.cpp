@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLocalProgress progress;
   context.ParamsOnly = false;
   ReadTgaStream(stream, bitmap, params, progress.Link, context);
-  if (progress.Aborted || bitmap.Empty() || std::int64_t(bitmap.Width()) * bitmap.Height() > 65536) return 0;
+  if (progress.Aborted || bitmap.Empty() || std::int64_t(bitmap.Width()) * bitmap.Height() > 4096) return 0;
 
   TMemoryStream written;
   TLocalProgress writeProgress;

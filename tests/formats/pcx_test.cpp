@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "formats/install.h"
 #include "formats/pcx.h"
+#include "imageio/image_io.h"
 #include "pcx_tga_pnm_helpers.h"
 
 namespace pictavo {
@@ -294,6 +296,28 @@ TEST(PcxWrite, RefusesSidesBeyondSixteenBits) {
   const auto file = WriteBytes(WritePcxStream, bmp, params, &r);
   EXPECT_TRUE(r.Aborted);
   EXPECT_TRUE(file.empty());
+}
+
+TEST(PcxStream, BlockHeaderBoundsThePaletteSearch) {
+  InstallFormatCodecs();
+  TBitmap picture = test::FewColours(6, 4, 5);
+  TImageIO io;
+  io.SetTargetBitmap(&picture);
+  io.StreamHeaders = true;
+  io.Params.BitsPerSample = 8;
+  io.Params.SamplesPerPixel = 1;
+  TMemoryStream stream;
+  io.SaveToStreamOfType(stream, ftPcx);
+  ASSERT_FALSE(io.Aborted) << io.AbortReason;
+  // Whatever follows the block is not the palette.
+  const std::vector<std::uint8_t> after(1000, 0x77);
+  stream.Write(after.data(), std::int64_t(after.size()));
+  stream.Seek(0);
+  TBitmap loaded;
+  io.SetTargetBitmap(&loaded);
+  io.LoadFromStreamOfType(stream, ftPcx);
+  ASSERT_FALSE(io.Aborted) << io.AbortReason;
+  EXPECT_TRUE(loaded == test::Quantized(picture, 256));
 }
 
 }  // namespace
