@@ -272,6 +272,17 @@ TEST(TgaWrite, ExtensionFieldsRoundTrip) {
   EXPECT_EQ(read.TgaDescription, "first");
 }
 
+TEST(TgaRead, ImpossibleDateLeavesToday) {
+  TImageParams params;
+  params.TgaDate = 45000;
+  auto file = WriteBytes(WriteTgaStream, test::PatternBitmap(2, 2), params);
+  const std::size_t ext = file.size() - kTgaExtensionSize - kTgaFooterSize;
+  file[ext + 367] = 13;  // month
+  TImageParams read;
+  Read(file, read);
+  EXPECT_EQ(read.TgaDate, TodayAsDateTime());
+}
+
 TEST(TgaWrite, DescriptionDoesNotGrowFromSaveToSave) {
   TImageParams params;
   params.TgaDescription = "note";
