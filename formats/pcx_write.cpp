@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/bilevel.h"
 #include "formats/quantize.h"
 
 namespace pictavo {
@@ -30,19 +31,6 @@ struct TPcxSource {
   std::array<TBgrTriple, 256> Palette{};
   std::unique_ptr<TColorQuantizer> Quantizer;
 };
-
-void PrepareMono(const TBitmap& bitmap, TPcxSource& src) {
-  src.Palette[0] = {0, 0, 0};
-  src.Palette[1] = {255, 255, 255};
-  src.Raster = &bitmap;
-  if (bitmap.PixelFormat() == pxMono1) return;
-  src.Raster = &src.Converted;
-  if (ReduceToTwoColors(bitmap, src.Converted, src.Palette[0], src.Palette[1])) return;
-  src.Palette[0] = {0, 0, 0};
-  src.Palette[1] = {255, 255, 255};
-  src.Converted = bitmap;
-  DitherToBlackWhite(src.Converted);
-}
 
 void PrepareColour(const TBitmap& bitmap, int depth, TPcxSource& src) {
   src.Raster = &bitmap;
@@ -177,7 +165,7 @@ void WritePcxStream(TStream& stream, const TBitmap& bitmap, TImageParams& params
   const int depth = ChooseDepth(params);
   TPcxSource src;
   if (depth == 1)
-    PrepareMono(bitmap, src);
+    src.Raster = &BilevelVersion(bitmap, src.Converted, src.Palette[0], src.Palette[1]);
   else
     PrepareColour(bitmap, depth, src);
   const bool encoded = params.PcxCompression != 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/quantize.h"
+#include "formats/bilevel.h"
 
 namespace pictavo {
 
@@ -24,17 +24,6 @@ std::string CommentText(const std::vector<std::string>& comments) {
     }
   }
   return text;
-}
-
-// The 1-bit picture to write: the raster itself, its two colours as black and white, or a
-// dithered copy.
-const TBitmap& MonoSource(const TBitmap& bitmap, TBitmap& converted) {
-  if (bitmap.PixelFormat() == pxMono1) return bitmap;
-  TBgrTriple dark, light;
-  if (ReduceToTwoColors(bitmap, converted, dark, light)) return converted;
-  converted = bitmap;
-  DitherToBlackWhite(converted);
-  return converted;
 }
 
 class TRowWriter {
@@ -99,7 +88,8 @@ void WritePnmStream(TStream& stream, const TBitmap& bitmap, TImageParams& params
   out.Put(header.data(), std::int64_t(header.size()));
   if (bits) {
     TBitmap converted;
-    WriteBits(out, MonoSource(bitmap, converted));
+    TBgrTriple dark, light;
+    WriteBits(out, BilevelVersion(bitmap, converted, dark, light));
   } else if (gray) {
     WriteGray(out, bitmap);
   } else {

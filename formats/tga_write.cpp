@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/bilevel.h"
 #include "formats/quantize.h"
 
 namespace pictavo {
@@ -37,22 +38,16 @@ int ChooseDepth(const TImageParams& params) {
   return params.BitsPerSample == 1 || params.BitsPerSample == 4 ? params.BitsPerSample : 8;
 }
 
-void PrepareMono(const TBitmap& bitmap, TTgaTarget& t) {
-  t.Raster = &bitmap;
-  if (bitmap.PixelFormat() == pxMono1) return;
-  t.Raster = &t.Converted;
-  TBgrTriple dark, light;
-  if (ReduceToTwoColors(bitmap, t.Converted, dark, light)) return;
-  t.Converted = bitmap;
-  DitherToBlackWhite(t.Converted);
-}
-
 void Prepare(const TBitmap& bitmap, TImageParams& params, TTgaTarget& t) {
   t.Depth = ChooseDepth(params);
   t.Gray = t.Depth == 8 && params.TgaGrayLevel;
   if (t.Depth == 1 || t.Depth == 4) params.TgaCompressed = false;
   t.Compressed = params.TgaCompressed;
-  if (t.Depth == 1) return PrepareMono(bitmap, t);
+  if (t.Depth == 1) {
+    TBgrTriple dark, light;
+    t.Raster = &BilevelVersion(bitmap, t.Converted, dark, light);
+    return;
+  }
   t.Raster = &bitmap;
   if (t.Depth != 24 && bitmap.PixelFormat() == pxMono1) {
     ExpandToRgb24(bitmap, t.Converted);
