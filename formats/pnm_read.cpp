@@ -78,7 +78,9 @@ class TAsciiRaster {
   bool NextBit(bool& one) {
     while (pos_ < data_.size()) {
       const std::uint8_t c = data_[pos_++];
-      if (c == '0' || c == '1') {
+      if (c == '#') {
+        SkipToLineEnd();
+      } else if (c == '0' || c == '1') {
         one = c == '1';
         return true;
       }
@@ -86,16 +88,11 @@ class TAsciiRaster {
     return false;
   }
 
-  // The next token of letters and digits as a number (0 when it is not one); a comment is
-  // a token too. False at the end.
+  // The next token of letters and digits as a number (0 when it is not one). False at the end.
   bool NextNumber(long long& value) {
-    while (pos_ < data_.size() && !IsTokenByte(data_[pos_]) && data_[pos_] != '#') ++pos_;
+    while (pos_ < data_.size() && !IsTokenByte(data_[pos_]))
+      if (data_[pos_++] == '#') SkipToLineEnd();
     if (pos_ >= data_.size()) return false;
-    if (data_[pos_] == '#') {
-      while (pos_ < data_.size() && data_[pos_] != '\n' && data_[pos_] != '\r') ++pos_;
-      value = 0;
-      return true;
-    }
     long long v = 0;
     bool number = true;
     for (; pos_ < data_.size() && IsTokenByte(data_[pos_]); ++pos_) {
@@ -109,6 +106,11 @@ class TAsciiRaster {
   }
 
  private:
+  // Comments may stand between samples too, as other readers allow; their digits are no
+  // samples.
+  void SkipToLineEnd() {
+    while (pos_ < data_.size() && data_[pos_] != '\n' && data_[pos_] != '\r') ++pos_;
+  }
   static bool IsTokenByte(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }

@@ -78,6 +78,15 @@ TEST(PnmRead, CommentsAreKeptTrimmed) {
   EXPECT_TRUE(r.Aborted);
 }
 
+TEST(PnmRead, CommentsBetweenAsciiSamplesAreNoSamples) {
+  TImageParams params;
+  TBitmap bmp = Read(Text("P2 2 1 255\n# 10 20\n7 #9\n8"), params);
+  EXPECT_EQ(bmp.GetPixel(0, 0), Gray(7));
+  EXPECT_EQ(bmp.GetPixel(1, 0), Gray(8));
+  bmp = Read(Text("P1 2 1\n# 11\n0#1\n1"), params);
+  EXPECT_EQ(bmp.RowStart(0)[0] & 0xC0, 0x80);
+}
+
 TEST(PnmRead, ZeroSizesAreReadAgain) {
   TImageParams params;
   const TBitmap bmp = Read(Text("P5 0 2 0 1 255\n", {9, 8}), params);
