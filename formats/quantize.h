@@ -18,8 +18,10 @@ class TColorQuantizer {
   TColorQuantizer& operator=(const TColorQuantizer&) = delete;
   // The palette index for any colour.
   int ColorIndex(TBgrTriple colour) const;
-  // The palette index of each pixel of one pxRgb24 row, one index a byte.
+  // The palette index of each pixel of one pxRgb24 row (one index a byte for palettes
+  // of up to 256 entries).
   void MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const;
+  void MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const;
 
  private:
   struct Impl;
