@@ -2,13 +2,15 @@
 # Compares pictavo-cli with ImageMagick's convert on a 6000x4000 24-bit bitmap: copying it
 # through a decode and encode, and reducing it to 256 and to 16 colours.
 # Usage: bench/bmp_vs_convert.sh [path/to/pictavo-cli]   (needs hyperfine and ImageMagick)
+# SIZE=600x400 gives a quick check of the script itself.
 set -eu
 cli=${1:-build/pictavo-cli}
+size=${SIZE:-6000x4000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A photo-like picture with many distinct colours.
-convert -size 6000x4000 plasma:fractal -seed 7 -blur 0x1 +noise Gaussian -depth 8 BMP3:"$work/in.bmp"
+convert -size "$size" plasma:fractal -seed 7 -blur 0x1 +noise Gaussian -depth 8 BMP3:"$work/in.bmp"
 
 hyperfine --warmup 1 --runs 5 \
   -n "pictavo-cli 24-bit copy" "$cli convert $work/in.bmp $work/p24.bmp" \
