@@ -12,6 +12,7 @@ namespace {
 
 // Below this many colours the box split gives better palettes; from here on the network.
 constexpr int kNeuralFromColours = 128;
+constexpr int kMaxColours = 256;
 
 using TMethod = std::variant<TBoxQuantizer, TNeuralQuantizer>;
 
@@ -40,7 +41,8 @@ TColorQuantizer::TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int
     ExpandToRgb24(bitmap, expanded);
     source = &expanded;
   }
-  colours = std::max(colours, 1);
+  // Palettes past 256 entries serve no format, and the network's set-up grows with the square.
+  colours = std::clamp(colours, 1, kMaxColours);
   if (colours < kNeuralFromColours) {
     impl_.reset(new Impl{TBoxQuantizer(*source, colours)});
     std::get<TBoxQuantizer>(impl_->Method).WritePalette(palette);

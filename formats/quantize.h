@@ -10,8 +10,9 @@ namespace pictavo {
 
 class TColorQuantizer {
  public:
-  // Builds a palette of `colours` entries for a pxRgb24 picture into the caller's
-  // `palette`: box splitting below 128 colours, a self-organising network from 128 on.
+  // Builds a palette of `colours` entries (1 to 256) for a pxRgb24 picture into the
+  // caller's `palette`: box splitting below 128 colours, a self-organising network from
+  // 128 on. The box split fills one entry per box and leaves the rest as they were.
   TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int colours);
   ~TColorQuantizer();
   TColorQuantizer(const TColorQuantizer&) = delete;
