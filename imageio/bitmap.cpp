@@ -15,7 +15,7 @@ bool TBitmap::SetSize(std::int32_t width, std::int32_t height) {
   width_ = width;
   height_ = height;
   rowBytes_ = PaddedRowBytes(width, BitsPerPixel(format_));
-  pixels_.assign(std::size_t(rowBytes_ * height), 0);
+  pixels_.Reset(std::size_t(rowBytes_ * height));
   return true;
 }
 
@@ -33,7 +33,7 @@ void TBitmap::Fill(TColor color) {
   if (Empty()) return;
   if (format_ == pxMono1) {
     const bool white = GrayValue(ColorRed(color), ColorGreen(color), ColorBlue(color)) >= 128;
-    std::fill(pixels_.begin(), pixels_.end(), white ? 0xFF : 0x00);
+    pixels_.Fill(white ? 0xFF : 0x00);
     return;
   }
   const TBgrTriple c = TBgrTriple::FromColor(color);

@@ -2,8 +2,7 @@
 // The raster image of a document: 24-bit B,G,R or 1-bit (MSB first, set bit white).
 // Rows are stored top-down, each padded to 4 bytes, so a QImage can wrap them directly.
 #include <cstdint>
-#include <vector>
-
+#include "imageio/pixel_buffer.h"
 #include "imageio/types.h"
 
 namespace pictavo {
@@ -51,7 +50,7 @@ class TBitmap {
   std::int32_t height_ = 0;
   TPixelFormat format_ = pxRgb24;
   std::int64_t rowBytes_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  TPixelBuffer pixels_;
 };
 
 }  // namespace pictavo

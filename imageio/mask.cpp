@@ -7,21 +7,20 @@
 namespace pictavo {
 
 void TImageMask::Allocate(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel) {
-  bits_.clear();
-  bits_.shrink_to_fit();
+  bits_.Reset(0);
   const bool sane = width >= 0 && height >= 0 &&
                     (width == 0 || height == 0 || DimensionsAllowed(width, height));
   width_ = sane ? width : 0;
   height_ = sane ? height : 0;
   bitsPerPixel_ = bitsPerPixel;
   rowLength_ = bitsPerPixel == 1 ? std::int32_t(PaddedRowBytes(width_, 1)) : width_;
-  if (bitsPerPixel == 1 || bitsPerPixel == 8) bits_.assign(std::size_t(std::int64_t(rowLength_) * height_), 0);
+  if (bitsPerPixel == 1 || bitsPerPixel == 8) bits_.Reset(std::size_t(std::int64_t(rowLength_) * height_));
   ResetBox();
   Full = false;
 }
 
 void TImageMask::Fill(std::uint8_t value) {
-  std::fill(bits_.begin(), bits_.end(), value);
+  bits_.Fill(value);
   Full = bitsPerPixel_ != 8 || value == 255;
 }
 
@@ -74,7 +73,7 @@ void TImageMask::ResetOpaque(std::int32_t width, std::int32_t height) {
 bool TImageMask::FullyOpaque() const {
   if (bitsPerPixel_ != 8) return true;
   if (Full) return true;
-  return std::all_of(bits_.begin(), bits_.end(), [](std::uint8_t v) { return v == 255; });
+  return std::all_of(bits_.data(), bits_.data() + bits_.size(), [](std::uint8_t v) { return v == 255; });
 }
 
 }  // namespace pictavo

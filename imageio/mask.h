@@ -4,7 +4,7 @@
 // is X1 = Y1 = INT32_MAX, X2 = Y2 = 0.
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include "imageio/pixel_buffer.h"
 
 namespace pictavo {
 
@@ -45,7 +45,7 @@ class TImageMask {
  private:
   void ResetBox() { X1 = Y1 = kEmptyBox; X2 = Y2 = 0; }
   std::int32_t width_ = 0, height_ = 0, bitsPerPixel_ = 0, rowLength_ = 0;
-  std::vector<std::uint8_t> bits_;
+  TPixelBuffer bits_;
 };
 
 }  // namespace pictavo

@@ -60,9 +60,8 @@ std::vector<std::uint8_t> BuildIcon(std::uint16_t type, const std::vector<IconSp
 
 void ReadBytes(const std::vector<std::uint8_t>& bytes, std::int32_t fileType, Loaded& out, std::int64_t dataSize,
                bool paramsOnly, bool withMask) {
-  // Once only, so a test that swapped a codec in keeps its swap.
-  static const bool installed = (InstallFormatCodecs(), true);
-  (void)installed;
+  // Only when nothing is installed yet, so a test that swapped a codec in keeps its swap.
+  if (!FormatCodec(ftBmp).Read) InstallFormatCodecs();
   TByteSpanStream stream(bytes.data(), std::int64_t(bytes.size()));
   TLocalProgress progress;
   TReadContext ctx;
