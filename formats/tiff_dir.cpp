@@ -77,9 +77,9 @@ bool TTiffDirectory::ValueBytes(const TTiffEntry& e, std::int64_t first, std::in
 std::uint32_t TTiffDirectory::Single(std::uint16_t tag, std::uint32_t fallback) const {
   const TTiffEntry* e = Find(tag);
   if (!e) return fallback;
-  switch (e->Type) {
-    case ttByte: return e->Raw[0];
-    case ttShort: return U16(e->Raw);
+  switch (TiffTypeSize(e->Type)) {
+    case 1: return e->Raw[0];
+    case 2: return U16(e->Raw);
     default: return e->Value;
   }
 }
@@ -92,6 +92,11 @@ double TTiffDirectory::Rational(std::uint16_t tag, std::uint32_t i) const {
   if (at + 8 > stream_.Size()) return 0;
   stream_.Seek(at);
   if (!stream_.ReadExact(b, 8)) return 0;
+  if (e->Type == ttSRational) {
+    const auto num = std::int32_t(U32(b));
+    const auto den = std::int32_t(U32(b + 4));
+    return double(num) / double(den == 0 ? 1 : den);
+  }
   const std::uint32_t num = U32(b);
   const std::uint32_t den = U32(b + 4);
   return double(num) / double(den == 0 ? 1 : den);

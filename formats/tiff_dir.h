@@ -10,7 +10,7 @@
 namespace pictavo {
 
 enum TTiffFieldType : std::uint16_t {
-  ttByte = 1, ttAscii = 2, ttShort = 3, ttLong = 4, ttRational = 5, ttUndefined = 7,
+  ttByte = 1, ttAscii = 2, ttShort = 3, ttLong = 4, ttRational = 5, ttUndefined = 7, ttSRational = 10,
 };
 
 struct TTiffEntry {

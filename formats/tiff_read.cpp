@@ -30,13 +30,15 @@ TTiffLzwDecoder ChooseLzwDecoder(const TImageParams& params) {
 void DecodeImage(TStream& stream, const TTiffDirectory& dir, const TTiffInfo& info, const TImageParams& params,
                  TBitmap& bitmap, TImageMask* mask, TIOProgress& progress) {
   bitmap.SetSize(1, 1);
-  if (info.Width == 0 || info.Height == 0) return progress.Fail("the image has no width or height");
-  if (!DimensionsAllowed(info.Width, info.Height)) return progress.Fail("image larger than the 2^28-pixel limit");
+  // An interchange-format JPEG carries its own size: camera thumbnails give no width or
+  // height tags at all.
   if (info.Compression == cmOldJpeg) {
     ReadTiffOldJpeg(stream, info, bitmap, progress);
     if (mask) mask->ResetOpaque(bitmap.Width(), bitmap.Height());
     return;
   }
+  if (info.Width == 0 || info.Height == 0) return progress.Fail("the image has no width or height");
+  if (!DimensionsAllowed(info.Width, info.Height)) return progress.Fail("image larger than the 2^28-pixel limit");
   std::vector<std::uint8_t> tables;
   if (!dir.Bytes(tgJpegTables, tables)) return progress.Fail("JPEG tables lie past the end of the file");
   const TTiffPixelJob job{stream, dir, info, params.ColorMap, ChooseLzwDecoder(params), tables, bitmap, mask, progress};

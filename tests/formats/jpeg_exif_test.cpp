@@ -31,7 +31,7 @@ std::string CameraFile(const TempDir& dir, const std::string& resolution) {
       "-Copyright='A. Person' -YCbCrPositioning#=2 -ExposureTime=0.004 -FNumber=5.6 -ExposureProgram#=3 "
       "-ISO=400 -ExifVersion=0231 -DateTimeOriginal='2024:05:06 07:08:09' "
       "-CreateDate='2024:05:06 07:08:10' -ShutterSpeedValue=0.004 -ApertureValue=5.6 "
-      "-ExposureCompensation=0.7 -MaxApertureValue=2.8 -MeteringMode#=5 -LightSource#=4 -EXIF:Flash#=16 "
+      "-ExposureCompensation=-0.7 -MaxApertureValue=2.8 -MeteringMode#=5 -LightSource#=4 -EXIF:Flash#=16 "
       "-FocalLength=35 -SubSecTime=12 -SubSecTimeOriginal=34 -SubSecTimeDigitized=56 "
       "-FlashpixVersion=0100 -ColorSpace#=1 -ExifImageWidth=64 -ExifImageHeight=48 "
       "-FocalPlaneXResolution=4000 -FocalPlaneYResolution=4000 -FocalPlaneResolutionUnit#=3 "
@@ -60,8 +60,11 @@ std::string Trimmed(std::string s) {
 
 TEST(JpegExif, FieldsMatchWhatExiftoolReports) {
   PICTAVO_REQUIRE_TOOL("exiftool");
+  for (const char* order : {"II", "MM"}) {
+  SCOPED_TRACE(order);
   TempDir dir;
-  const std::string path = CameraFile(dir, "-XResolution=72 -YResolution=72 -ResolutionUnit#=2");
+  const std::string path =
+      CameraFile(dir, std::string("-ExifByteOrder=") + order + " -XResolution=72 -YResolution=72 -ResolutionUnit#=2");
   TJpegHarness h;
   h.IO.LoadFromFile(path);
   ASSERT_FALSE(h.IO.Aborted) << h.IO.AbortReason;
@@ -87,6 +90,7 @@ TEST(JpegExif, FieldsMatchWhatExiftoolReports) {
       {"ExifImageHeight", p.ExifExifImageHeight}, {"FocalPlaneXResolution", p.ExifFocalPlaneXResolution},
       {"FocalPlaneYResolution", p.ExifFocalPlaneYResolution},
       {"FocalPlaneResolutionUnit", p.ExifFocalPlaneResolutionUnit}, {"SensingMethod", p.ExifSensingMethod},
+      {"FileSource", p.ExifFileSource}, {"SceneType", p.ExifSceneType},
   };
   std::vector<std::string> tags;
   for (const auto& t : texts) tags.push_back(t.first);
@@ -103,6 +107,10 @@ TEST(JpegExif, FieldsMatchWhatExiftoolReports) {
   }
   EXPECT_EQ(Trimmed(p.ExifExifVersion).substr(0, 4), "0231");
   EXPECT_EQ(Trimmed(p.ExifFlashPixVersion).substr(0, 4), "0100");
+  // exiftool's thumbnail directory has no width or height tags, as cameras write it.
+  EXPECT_EQ(p.ExifThumbnail.Width(), 16);
+  EXPECT_EQ(p.ExifThumbnail.Height(), 12);
+  }
 }
 
 void PutU16(std::vector<std::uint8_t>& b, std::uint16_t v) {
