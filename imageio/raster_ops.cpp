@@ -1,6 +1,7 @@
 #include "imageio/raster_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -8,64 +9,124 @@ namespace pictavo {
 
 namespace {
 
-inline bool MonoBit(const std::uint8_t* row, std::int32_t x) { return row[x >> 3] & (0x80 >> (x & 7)); }
-inline void SetMonoBit(std::uint8_t* row, std::int32_t x, bool v) {
+inline bool MonoBit(const std::uint8_t* row, std::int64_t x) { return row[x >> 3] & (0x80 >> (x & 7)); }
+inline void SetMonoBit(std::uint8_t* row, std::int64_t x, bool v) {
   const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
   row[x >> 3] = v ? std::uint8_t(row[x >> 3] | bit) : std::uint8_t(row[x >> 3] & ~bit);
 }
 
-// Destination pixel (dx, dy) takes source pixel map(dx, dy); the destination is w x h.
-template <typename Map>
-TBitmap Remap(const TBitmap& src, std::int32_t w, std::int32_t h, Map map) {
-  TBitmap dst(0, 0, src.PixelFormat());
-  dst.SetSize(w, h);
-  // Walk destination rows in bands so the source columns read stay in cache.
-  constexpr std::int32_t kBand = 16;
-  for (std::int32_t y0 = 0; y0 < h; y0 += kBand) {
-    const std::int32_t y1 = std::min(h, y0 + kBand);
-    for (std::int32_t x0 = 0; x0 < w; x0 += kBand) {
-      const std::int32_t x1 = std::min(w, x0 + kBand);
+constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b)
+      if (i & (1 << b)) r |= 0x80 >> b;
+    t[std::size_t(i)] = std::uint8_t(r);
+  }
+  return t;
+}();
+
+// Destination pixel (x, y) of a w x h turn is the source pixel at
+// origin + x * stepX + y * stepY (byte offsets). Square tiles keep both the rows written
+// and the columns read in cache.
+void TurnRgb(const TBitmap& src, TBitmap& dst, std::ptrdiff_t origin, std::ptrdiff_t stepX, std::ptrdiff_t stepY) {
+  constexpr std::int32_t kTile = 32;
+  const std::uint8_t* base = src.Bits() + origin;
+  const std::int32_t w = dst.Width(), h = dst.Height();
+  for (std::int32_t y0 = 0; y0 < h; y0 += kTile) {
+    const std::int32_t y1 = std::min(h, y0 + kTile);
+    for (std::int32_t x0 = 0; x0 < w; x0 += kTile) {
+      const std::int32_t x1 = std::min(w, x0 + kTile);
       for (std::int32_t y = y0; y < y1; ++y) {
-        std::uint8_t* d = dst.RowStart(y);
-        for (std::int32_t x = x0; x < x1; ++x) {
-          std::int32_t sx, sy;
-          map(x, y, sx, sy);
-          const std::uint8_t* s = src.RowStart(sy);
-          if (src.PixelFormat() == pxRgb24) {
-            std::memcpy(d + 3 * x, s + 3 * sx, 3);
-          } else {
-            SetMonoBit(d, x, MonoBit(s, sx));
-          }
+        std::uint8_t* d = dst.RowStart(y) + 3 * std::ptrdiff_t(x0);
+        const std::uint8_t* s = base + std::ptrdiff_t(y) * stepY + std::ptrdiff_t(x0) * stepX;
+        for (std::int32_t x = x0; x < x1; ++x, d += 3, s += stepX) {
+          d[0] = s[0];
+          d[1] = s[1];
+          d[2] = s[2];
         }
       }
     }
   }
-  dst.Modified = src.Modified;
-  return dst;
+}
+
+// Destination pixel (x, y) of a w x h 1-bit turn takes source pixel map(x, y).
+template <typename Map>
+void TurnMono(const TBitmap& src, TBitmap& dst, Map map) {
+  for (std::int32_t y = 0; y < dst.Height(); ++y) {
+    std::uint8_t* d = dst.RowStart(y);
+    for (std::int32_t x = 0; x < dst.Width(); ++x) {
+      std::int32_t sx = 0, sy = 0;
+      map(x, y, sx, sy);
+      SetMonoBit(d, x, MonoBit(src.RowStart(sy), sx));
+    }
+  }
+}
+
+enum class TTurn { kCounterClockwise, kClockwise, kTranspose };
+
+void Turn(TBitmap& bmp, TTurn kind) {
+  const std::int32_t w = bmp.Width(), h = bmp.Height();
+  TBitmap dst(0, 0, bmp.PixelFormat());
+  dst.SetSize(h, w);
+  const std::ptrdiff_t stride = std::ptrdiff_t(bmp.RowBytes());
+  if (bmp.PixelFormat() == pxRgb24) {
+    switch (kind) {
+      case TTurn::kCounterClockwise:  // (x, y) <- (w - 1 - y, x)
+        TurnRgb(bmp, dst, 3 * std::ptrdiff_t(w - 1), stride, -3);
+        break;
+      case TTurn::kClockwise:  // (x, y) <- (y, h - 1 - x)
+        TurnRgb(bmp, dst, std::ptrdiff_t(h - 1) * stride, -stride, 3);
+        break;
+      case TTurn::kTranspose:  // (x, y) <- (y, x)
+        TurnRgb(bmp, dst, 0, stride, 3);
+        break;
+    }
+  } else {
+    TurnMono(bmp, dst, [&](std::int32_t x, std::int32_t y, std::int32_t& sx, std::int32_t& sy) {
+      switch (kind) {
+        case TTurn::kCounterClockwise: sx = w - 1 - y; sy = x; break;
+        case TTurn::kClockwise: sx = y; sy = h - 1 - x; break;
+        case TTurn::kTranspose: sx = y; sy = x; break;
+      }
+    });
+  }
+  dst.Modified = bmp.Modified;
+  bmp = std::move(dst);
+}
+
+void FlipRowRgb(std::uint8_t* row, std::int32_t w) {
+  std::uint8_t* a = row;
+  std::uint8_t* b = row + 3 * std::ptrdiff_t(w - 1);
+  for (; a < b; a += 3, b -= 3) {
+    std::uint8_t t[3];
+    std::memcpy(t, a, 3);
+    std::memcpy(a, b, 3);
+    std::memcpy(b, t, 3);
+  }
+}
+
+// Reverses the byte order and the bits of each byte, then shifts the row left by the
+// unused tail bits so that pixel 0 takes pixel w - 1.
+void FlipRowMono(std::uint8_t* row, std::int32_t w, std::vector<std::uint8_t>& tmp) {
+  const std::size_t n = std::size_t((std::int64_t(w) + 7) / 8);
+  const int pad = int(n * 8 - std::size_t(w));
+  for (std::size_t i = 0; i < n; ++i) tmp[i] = kReversedBits[row[n - 1 - i]];
+  tmp[n] = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    row[i] = pad ? std::uint8_t((tmp[i] << pad) | (tmp[i + 1] >> (8 - pad))) : tmp[i];
 }
 
 }  // namespace
 
 void FlipHorizontal(TBitmap& bmp) {
   const std::int32_t w = bmp.Width();
-  for (std::int32_t y = 0; y < bmp.Height(); ++y) {
-    std::uint8_t* row = bmp.RowStart(y);
-    if (bmp.PixelFormat() == pxRgb24) {
-      for (std::int32_t a = 0, b = w - 1; a < b; ++a, --b) {
-        std::uint8_t* pa = row + 3 * a;
-        std::uint8_t* pb = row + 3 * b;
-        std::swap(pa[0], pb[0]);
-        std::swap(pa[1], pb[1]);
-        std::swap(pa[2], pb[2]);
-      }
-    } else {
-      for (std::int32_t a = 0, b = w - 1; a < b; ++a, --b) {
-        const bool va = MonoBit(row, a), vb = MonoBit(row, b);
-        SetMonoBit(row, a, vb);
-        SetMonoBit(row, b, va);
-      }
-    }
+  if (bmp.PixelFormat() == pxRgb24) {
+    for (std::int32_t y = 0; y < bmp.Height(); ++y) FlipRowRgb(bmp.RowStart(y), w);
+    return;
   }
+  std::vector<std::uint8_t> tmp(std::size_t(bmp.RowBytes()) + 1);
+  for (std::int32_t y = 0; y < bmp.Height(); ++y) FlipRowMono(bmp.RowStart(y), w, tmp);
 }
 
 void FlipVertical(TBitmap& bmp) {
@@ -86,27 +147,12 @@ void RotateQuarterTurns(TBitmap& bmp, int quarterTurns) {
     FlipHorizontal(bmp);
     return;
   }
-  const std::int32_t w = bmp.Width(), h = bmp.Height();
-  if (q == 1) {
-    // Counter-clockwise: the top row becomes the left column, read bottom to top.
-    bmp = Remap(bmp, h, w, [w](std::int32_t x, std::int32_t y, std::int32_t& sx, std::int32_t& sy) {
-      sx = w - 1 - y;
-      sy = x;
-    });
-  } else {
-    bmp = Remap(bmp, h, w, [h](std::int32_t x, std::int32_t y, std::int32_t& sx, std::int32_t& sy) {
-      sx = y;
-      sy = h - 1 - x;
-    });
-  }
+  Turn(bmp, q == 1 ? TTurn::kCounterClockwise : TTurn::kClockwise);
 }
 
 void Transpose(TBitmap& bmp) {
   if (bmp.Empty()) return;
-  bmp = Remap(bmp, bmp.Height(), bmp.Width(), [](std::int32_t x, std::int32_t y, std::int32_t& sx, std::int32_t& sy) {
-    sx = y;
-    sy = x;
-  });
+  Turn(bmp, TTurn::kTranspose);
 }
 
 }  // namespace pictavo

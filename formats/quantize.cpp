@@ -1,0 +1,46 @@
+#include "formats/quantize.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "formats/quantize_boxes.h"
+#include "formats/quantize_neural.h"
+
+namespace pictavo {
+
+namespace {
+
+// Below this many colours the box split gives better palettes; from here on the network.
+constexpr int kNeuralFromColours = 128;
+
+}  // namespace
+
+struct TColorQuantizer::Impl {
+  std::variant<TBoxQuantizer, TNeuralQuantizer> Method;
+};
+
+TColorQuantizer::TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int colours) {
+  // Both methods read 24-bit pixels; a 1-bit picture is widened on a copy.
+  TBitmap expanded;
+  const TBitmap* source = &bitmap;
+  if (bitmap.PixelFormat() != pxRgb24) {
+    ExpandToRgb24(bitmap, expanded);
+    source = &expanded;
+  }
+  colours = std::max(colours, 1);
+  if (colours < kNeuralFromColours) {
+    impl_.reset(new Impl{TBoxQuantizer(*source, colours)});
+    std::get<TBoxQuantizer>(impl_->Method).WritePalette(palette);
+  } else {
+    impl_.reset(new Impl{TNeuralQuantizer(*source, colours)});
+    std::get<TNeuralQuantizer>(impl_->Method).WritePalette(palette);
+  }
+}
+
+TColorQuantizer::~TColorQuantizer() = default;
+
+int TColorQuantizer::ColorIndex(TBgrTriple colour) const {
+  return std::visit([&](const auto& m) { return m.ColorIndex(colour); }, impl_->Method);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,208 @@
+#include "formats/quantize_neural.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace pictavo {
+
+namespace {
+
+constexpr std::int32_t kInitAlpha = 1024;
+constexpr std::int32_t kRadiusDecrement = 30;
+constexpr std::int32_t kRadiusBias = 64;
+constexpr std::int32_t kNeighbourDivisor = 262144;
+constexpr std::int32_t kBetaFrequency = 64;
+constexpr std::int32_t kBetaGammaBias = 65536;
+
+// A stride that is not a divisor of the data length, so the walk visits pixels evenly.
+std::int64_t SampleStep(std::int64_t pixels) {
+  for (std::int64_t prime : {499, 491, 487})
+    if ((3 * pixels) % prime != 0) return prime;
+  return 503;
+}
+
+}  // namespace
+
+int NeuralSamplingFactor(std::int64_t pixels) {
+  if (pixels < 2000) return 1;
+  const double f = std::nearbyint(double(pixels - 2000) * 13.0 / 148000.0 + 2.0);
+  return int(std::clamp(f, 1.0, 30.0));
+}
+
+struct TNeuralQuantizer::Training {
+  std::vector<std::int32_t> Frequency;
+  std::vector<std::int32_t> Bias;
+  std::vector<std::int32_t> Weights;
+  std::int32_t Alpha = kInitAlpha;
+  std::int32_t Radius = 0;
+  std::int32_t Rad = 0;
+
+  void UpdateWeights() {
+    Rad = Radius >= 128 ? Radius / kRadiusBias : 0;
+    const std::int64_t rad2 = std::int64_t(Rad) * Rad;
+    for (std::int32_t k = 0; k < Rad; ++k)
+      Weights[std::size_t(k)] = std::int32_t(Alpha * (((rad2 - std::int64_t(k) * k) * 256) / rad2));
+  }
+};
+
+TNeuralQuantizer::TNeuralQuantizer(const TBitmap& bitmap, int colours)
+    : count_(colours), network_(std::size_t(colours)), palette_(std::size_t(colours)) {
+  Learn(bitmap);
+  for (int i = 0; i < count_; ++i) {
+    Neuron& n = network_[std::size_t(i)];
+    n.Blue /= 16;
+    n.Green /= 16;
+    n.Red /= 16;
+    n.Index = i;
+    palette_[std::size_t(i)] = {std::uint8_t(n.Blue), std::uint8_t(n.Green), std::uint8_t(n.Red)};
+  }
+  BuildGreenIndex();
+}
+
+void TNeuralQuantizer::WritePalette(TBgrTriple* palette) const {
+  std::copy(palette_.begin(), palette_.end(), palette);
+}
+
+void TNeuralQuantizer::Learn(const TBitmap& bitmap) {
+  const std::int64_t width = bitmap.Width();
+  const std::int64_t pixels = width * bitmap.Height();
+  Training t;
+  t.Frequency.assign(std::size_t(count_), 65536 / count_);
+  t.Bias.assign(std::size_t(count_), 0);
+  t.Weights.assign(std::size_t(count_ / 8), 0);
+  for (int i = 0; i < count_; ++i) {
+    const std::int32_t v = i * 4096 / count_;
+    network_[std::size_t(i)] = {v, v, v, i};
+  }
+
+  const int factor = NeuralSamplingFactor(pixels);
+  const std::int32_t alphaDecrement = 30 + (factor - 1) / 3;
+  const std::int64_t samples = pixels / factor;
+  const std::int64_t delta = std::max<std::int64_t>(samples / 100, 1);
+  t.Radius = (count_ / 8) * kRadiusBias;
+  t.UpdateWeights();
+  const std::int64_t step = SampleStep(pixels);
+
+  std::int64_t position = 0;
+  for (std::int64_t i = 1; i <= samples; ++i) {
+    const std::uint8_t* p = bitmap.RowStart(std::int32_t(position / width)) + 3 * (position % width);
+    const std::int32_t b = p[0] * 16, g = p[1] * 16, r = p[2] * 16;
+    const int winner = Contest(t, b, g, r);
+    Neuron& w = network_[std::size_t(winner)];
+    w.Blue -= (w.Blue - b) * t.Alpha / kInitAlpha;
+    w.Green -= (w.Green - g) * t.Alpha / kInitAlpha;
+    w.Red -= (w.Red - r) * t.Alpha / kInitAlpha;
+    if (t.Rad > 0) PullNeighbours(t, winner, b, g, r);
+    // Small pictures have fewer pixels than one step: wrap instead of walking off the end.
+    position = (position + step) % pixels;
+    if (i % delta == 0) {
+      t.Alpha -= t.Alpha / alphaDecrement;
+      t.Radius -= t.Radius / kRadiusDecrement;
+      t.UpdateWeights();
+    }
+  }
+}
+
+int TNeuralQuantizer::Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r) {
+  std::int32_t bestDist = INT32_MAX, bestBiasDist = INT32_MAX;
+  int bestPos = 0, bestBiasPos = 0;
+  for (int i = 0; i < count_; ++i) {
+    const Neuron& n = network_[std::size_t(i)];
+    const std::int32_t dist = std::abs(n.Blue - b) + std::abs(n.Green - g) + std::abs(n.Red - r);
+    if (dist < bestDist) {
+      bestDist = dist;
+      bestPos = i;
+    }
+    // The bias is shifted as an unsigned value: a negative bias makes the neuron very unlikely.
+    const std::int32_t biasDist = dist - std::int32_t(std::uint32_t(t.Bias[std::size_t(i)]) >> 12);
+    if (biasDist < bestBiasDist) {
+      bestBiasDist = biasDist;
+      bestBiasPos = i;
+    }
+    const std::int32_t betaFreq = t.Frequency[std::size_t(i)] >> 10;
+    t.Frequency[std::size_t(i)] -= betaFreq;
+    t.Bias[std::size_t(i)] = std::int32_t(std::uint32_t(t.Bias[std::size_t(i)]) + (std::uint32_t(betaFreq) << 10));
+  }
+  t.Frequency[std::size_t(bestPos)] += kBetaFrequency;
+  t.Bias[std::size_t(bestPos)] = std::int32_t(std::uint32_t(t.Bias[std::size_t(bestPos)]) - std::uint32_t(kBetaGammaBias));
+  return bestBiasPos;
+}
+
+void TNeuralQuantizer::PullNeighbours(const Training& t, int winner, std::int32_t b, std::int32_t g,
+                                      std::int32_t r) {
+  const int hi = std::min(winner + t.Rad, count_);
+  const int lo = std::max(winner - t.Rad, -1);
+  auto pull = [&](Neuron& n, std::int64_t weight) {
+    n.Blue -= std::int32_t((n.Blue - b) * weight / kNeighbourDivisor);
+    n.Green -= std::int32_t((n.Green - g) * weight / kNeighbourDivisor);
+    n.Red -= std::int32_t((n.Red - r) * weight / kNeighbourDivisor);
+  };
+  int j = winner + 1, k = winner - 1;
+  for (std::size_t pair = 1; j < hi || k > lo; ++pair) {
+    const std::int64_t weight = t.Weights[pair];
+    if (j < hi) pull(network_[std::size_t(j++)], weight);
+    if (k > lo) pull(network_[std::size_t(k--)], weight);
+  }
+}
+
+void TNeuralQuantizer::BuildGreenIndex() {
+  int previous = 0, previousStart = 0;
+  for (int p = 0; p < count_; ++p) {
+    int smallest = p;
+    for (int j = p + 1; j < count_; ++j)
+      if (network_[std::size_t(j)].Green < network_[std::size_t(smallest)].Green) smallest = j;
+    std::swap(network_[std::size_t(p)], network_[std::size_t(smallest)]);
+    const int v = network_[std::size_t(p)].Green;
+    if (v != previous) {
+      greenIndex_[std::size_t(previous)] = (previousStart + p) / 2;
+      for (int j = previous + 1; j < v; ++j) greenIndex_[std::size_t(j)] = p;
+      previous = v;
+      previousStart = p;
+    }
+  }
+  greenIndex_[std::size_t(previous)] = (previousStart + count_ - 1) / 2;
+  for (int j = previous + 1; j < 256; ++j) greenIndex_[std::size_t(j)] = count_ - 1;
+}
+
+int TNeuralQuantizer::ColorIndex(TBgrTriple colour) const {
+  const int g = colour.Green, b = colour.Blue, r = colour.Red;
+  int best = 1000, answer = 0;
+  int i = greenIndex_[std::size_t(g)], j = i - 1;
+  // Neurons are sorted by green: stop each way once green alone is farther than the best.
+  auto consider = [&](const Neuron& n, int greenDistance) {
+    int total = std::abs(greenDistance) + std::abs(n.Blue - b);
+    if (total >= best) return;
+    total += std::abs(n.Red - r);
+    if (total < best) {
+      best = total;
+      answer = n.Index;
+    }
+  };
+  while (i < count_ || j >= 0) {
+    if (i < count_) {
+      const Neuron& n = network_[std::size_t(i)];
+      const int d = n.Green - g;
+      if (d >= best) {
+        i = count_;
+      } else {
+        ++i;
+        consider(n, d);
+      }
+    }
+    if (j >= 0) {
+      const Neuron& n = network_[std::size_t(j)];
+      const int d = g - n.Green;
+      if (d >= best) {
+        j = -1;
+      } else {
+        --j;
+        consider(n, d);
+      }
+    }
+  }
+  return answer;
+}
+
+}  // namespace pictavo

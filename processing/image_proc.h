@@ -1,0 +1,127 @@
+#pragma once
+// The processing component: every editing command goes through one. It is attached to a
+// view (or a bare bitmap), keeps a single undo copy, learns the selection from the view
+// and wraps the bitmap-level operations of geometry.h, resample.h and colour_*.h with
+// undo, selection handling and change notification.
+#include <cstdint>
+#include <functional>
+
+#include "imageio/bitmap.h"
+#include "imageio/mask.h"
+#include "imageio/progress.h"
+#include "imageio/view_link.h"
+#include "processing/clipboard.h"
+#include "processing/colour_stats.h"
+#include "processing/region.h"
+#include "processing/resample.h"
+#include "processing/worker_progress.h"
+
+namespace pictavo {
+
+// The selection as an operation sees it: the box (Right and Bottom exclusive) and the
+// view's selection mask, if any.
+struct TSelectionBounds {
+  std::int32_t X1 = 0, Y1 = 0, Right = 0, Bottom = 0;
+  TImageMask* Mask = nullptr;
+  TRect Box() const { return {X1, Y1, Right, Bottom}; }
+  bool HasShape() const { return Mask && !Mask->IsEmpty(); }
+};
+
+class TImageProc : public TViewObserver {
+ public:
+  TImageProc() = default;
+  ~TImageProc() override;
+  TImageProc(const TImageProc&) = delete;
+  TImageProc& operator=(const TImageProc&) = delete;
+
+  // When true every editing operation records the undo copy before it changes the image.
+  bool AutoUndo = true;
+  TProgressEvent OnProgress;
+  // Where the clipboard operations go; without one they do nothing.
+  TClipboard* Clipboard = nullptr;
+
+  // --- target ---
+  TViewLink* AttachedView() const { return view_; }
+  void SetAttachedView(TViewLink* view);
+  // A bare bitmap as the target; none while a view is attached changes nothing.
+  void SetTargetBitmap(TBitmap* bitmap);
+  TBitmap* Image() const { return image_; }
+  TImageMask* AlphaMask() const { return alpha_; }
+
+  // The view's background when a view is attached, else the component's own value.
+  TColor Background() const;
+  void SetBackground(TColor color);
+  // The component's own value, whether or not a view is attached.
+  TColor StoredBackground() const { return background_; }
+
+  // --- undo (one level, no redo) ---
+  virtual void RecordUndo();
+  virtual void Undo();
+  bool CanUndo() const { return undo_.Width() > 1 || undo_.Height() > 1; }
+  void ClearUndo();
+  const TBitmap& UndoCopy() const { return undo_; }
+
+  // Repaints and raises the view's image-change event, or marks a bare bitmap modified.
+  void RefreshTarget();
+
+  // --- selection ---
+  // False without a view or without a selection (the mask is still given in the second
+  // case). A mask that no longer matches the image's size counts as no selection.
+  bool GetSelectionBounds(TSelectionBounds& bounds) const;
+  // Runs `op` limited to the selection: on a copy of the selection's box, merged back
+  // through the mask, or on the image itself over the box when there is no shape.
+  void ApplyToSelection(const std::function<void(TBitmap&, const TRect&)>& op);
+  // The link long operations report through (Sender = this component).
+  TWorkerProgress Progress() { return {OnProgress, this}; }
+
+  // --- clipboard ---
+  void CopyImageToClipboard();
+  void PasteImageFromClipboard();
+  void PasteIntoSelection();
+  void CopySelectionToClipboard();
+  void EraseSelection();
+
+  // --- geometry ---
+  void ResizeCanvas(std::int32_t width, std::int32_t height);
+  // 0 mirrors left to right, anything else top to bottom.
+  void Flip(std::uint8_t direction);
+  // Degrees, positive counter-clockwise. Right angles are exact; others go by three
+  // shears. Non-finite angles and results past the raster limits change nothing.
+  void Rotate(bool antialias, double angle);
+  // Nearest-neighbour rotation for every image that is not pxRgb24; the result is pxMono1.
+  void RotateOneBit(double angle);
+  void CropToSelection();
+
+  // --- resampling ---
+  // A negative width or height keeps the aspect ratio.
+  void Resample(std::int32_t width, std::int32_t height, TResampleFilter filter);
+
+  // --- colour ---
+  void ToGrayscale();
+  void MakeNegative();
+  std::uint32_t CountColors();
+  void ComputeHistogram(THistogram& histogram);
+  void ReduceColors(int count);
+  // `palette` receives `count` entries (at least 1).
+  void ReduceColorsWithPalette(int count, TBgrTriple* palette);
+
+  // --- effects (declared by the effects units below this line) ---
+
+ private:
+  void ViewImageReplaced() override;
+  void ViewDestroying() override;
+  void Detach();
+  void RecordUndoIfAuto() {
+    if (AutoUndo) RecordUndo();
+  }
+  // Replaces the image with `replacement` and notifies.
+  void Commit(TBitmap& replacement);
+
+  TViewLink* view_ = nullptr;
+  TBitmap* image_ = nullptr;
+  TImageMask* alpha_ = nullptr;
+  TColor background_ = clBlack;
+  TBitmap undo_;
+};
+
+}  // namespace pictavo
