@@ -32,7 +32,7 @@ std::int32_t LightOffset(std::int32_t c, std::int32_t light, std::int32_t extent
   return TruncClamped((double(c) - light) / extent * 128, -1024, 1024);
 }
 
-std::vector<std::uint8_t> GrayCopy(const TBitmap& bmp, const TEffectRegion& r) {
+std::vector<std::uint8_t> GrayCopy(const TBitmap& bmp, const TRect& r) {
   std::vector<std::uint8_t> gray(std::size_t(r.Width()) * std::size_t(r.Height()));
   std::uint8_t* out = gray.data();
   for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
@@ -49,10 +49,10 @@ std::uint8_t Lit(std::uint8_t channel, double q, double light) {
 
 }  // namespace
 
-void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TEffectRegion& region,
-             const TEffectProgress& progress) {
+void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TRect& region,
+             const TWorkerProgress& progress) {
   if (!IsRgb24(bmp) || params.LightWidth == 0 || params.LightHeight == 0) return;
-  const TEffectRegion r = region.LimitedTo(bmp);
+  const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
   if (r.Empty()) return;
   const TLightMap& map = LightMap();
   const std::vector<std::uint8_t> gray = GrayCopy(bmp, r);
@@ -76,7 +76,7 @@ void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TEffectRegion& re
       p[1] = Lit(p[1], q, e * lg);
       p[0] = Lit(p[0], q, e * lb);
     }
-    if (progress.Assigned()) progress.Report(RowProgress(y, h));
+    progress.RowDone(y, h);
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 class TPaddedRow {
  public:
   TPaddedRow(std::int32_t width) : bytes_(std::size_t(width + 2) * 3) {}
-  void Load(const TBitmap& bmp, std::int32_t y, const TEffectRegion& r) {
+  void Load(const TBitmap& bmp, std::int32_t y, const TRect& r) {
     const std::uint8_t* src = bmp.RowStart(y);
     const std::int32_t left = std::max(r.Left - 1, 0);
     const std::int32_t right = std::min(r.Right, bmp.Width() - 1);
@@ -54,8 +54,8 @@ void ConvolveRow(const TProductTables<Acc>& t, Acc divisor, const std::uint8_t* 
 }
 
 template <typename Acc, bool Divide>
-void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TEffectRegion& r,
-                    const TEffectProgress& progress) {
+void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& r,
+                    const TWorkerProgress& progress) {
   const TProductTables<Acc> tables = BuildTables<Acc>(filter);
   const Acc divisor = filter.Divisor == 0 ? 1 : filter.Divisor;
   // The rows above and at y are kept as they were before the region was overwritten; the
@@ -73,7 +73,7 @@ void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TEffec
                              bmp.RowStart(y) + 3 * std::size_t(r.Left), r.Width() * 3);
     std::swap(above, here);
     std::swap(here, below);
-    if (progress.Assigned()) progress.Report(RowProgress(y - r.Top, r.Height()));
+    progress.RowDone(y - r.Top, r.Height());
   }
 }
 
@@ -88,10 +88,10 @@ bool NeedsWideSums(const TConvolutionFilter& f) {
 
 }  // namespace
 
-void Convolve3x3(TBitmap& bmp, const TConvolutionFilter& filter, const TEffectRegion& region,
-                 const TEffectProgress& progress) {
+void Convolve3x3(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& region,
+                 const TWorkerProgress& progress) {
   if (!IsRgb24(bmp)) return;
-  const TEffectRegion r = region.LimitedTo(bmp);
+  const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
   if (r.Empty()) return;
   const bool divide = filter.Divisor != 0 && filter.Divisor != 1;
   if (NeedsWideSums(filter)) {

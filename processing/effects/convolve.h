@@ -28,7 +28,7 @@ const TFilterPreset* FindFilterPreset(const std::string& name);
 
 // Convolves the region of a pxRgb24 bitmap; neighbours beyond the image's edges repeat the
 // edge pixels. Divisor 0 counts as 1. Other pixel formats are left unchanged.
-void Convolve3x3(TBitmap& bmp, const TConvolutionFilter& filter, const TEffectRegion& region,
-                 const TEffectProgress& progress = {});
+void Convolve3x3(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& region,
+                 const TWorkerProgress& progress = {});
 
 }  // namespace pictavo

@@ -17,8 +17,8 @@ struct TBumpMapParams {
 };
 
 // Nothing happens when the light's width or height is 0.
-void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TEffectRegion& region,
-             const TEffectProgress& progress = {});
+void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TRect& region,
+             const TWorkerProgress& progress = {});
 
 struct TLensParams {
   std::int32_t CenterX = 0, CenterY = 0, LensWidth = 0, LensHeight = 0;
@@ -26,7 +26,7 @@ struct TLensParams {
   double Refraction = 1.7;
 };
 
-void Lens(TBitmap& bmp, const TLensParams& params, const TEffectProgress& progress = {});
+void Lens(TBitmap& bmp, const TLensParams& params, const TWorkerProgress& progress = {});
 
 struct TWaveParams {
   std::int32_t Amplitude = 10, WaveLength = 10;
@@ -37,6 +37,6 @@ struct TWaveParams {
 };
 
 // Nothing happens when the amplitude or the wave length is 0, or the image has no pixels.
-void Wave(TBitmap& bmp, const TWaveParams& params, const TEffectProgress& progress = {});
+void Wave(TBitmap& bmp, const TWaveParams& params, const TWorkerProgress& progress = {});
 
 }  // namespace pictavo

@@ -4,31 +4,31 @@
 #include "processing/effects/effect_arguments.h"
 #include "processing/effects/filter_file.h"
 #include "processing/effects/fourier_image.h"
+#include "processing/image_proc.h"
 #include "processing/operation_table.h"
 
 namespace pictavo {
 
 namespace {
 
-// The effects work on 24-bit pixels; a 1-bit image asked for one is widened first, as a
-// save would do anyway.
-TBitmap& EffectImage(TOperationContext& ctx) {
+// Runs an effect through a processing component on the view, so a selection limits it as
+// it does in the program. The effects work on 24-bit pixels: a 1-bit image asked for one
+// is widened first, as a save would do anyway. Scripts have no use for an undo copy.
+template <typename TEffect>
+std::string WithComponent(TOperationContext& ctx, TEffect effect) {
   TBitmap& bmp = ctx.View.Image();
   if (bmp.PixelFormat() != pxRgb24) bmp.SetPixelFormat(pxRgb24);
-  return bmp;
-}
-
-std::string Done(TOperationContext& ctx) {
-  ctx.View.ImageChanged();
+  TImageProc proc;
+  proc.AutoUndo = false;
+  proc.SetAttachedView(&ctx.View);
+  effect(proc);
   return "";
 }
 
 std::string ApplyConvolve(TOperationContext& ctx, const std::string& arg) {
   TConvolutionFilter filter;
   if (auto e = ParseConvolution(arg, filter); !e.empty()) return e;
-  TBitmap& bmp = EffectImage(ctx);
-  Convolve3x3(bmp, filter, TEffectRegion::Whole(bmp));
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.ApplyConvolution(filter); });
 }
 
 std::string ApplyFilterFile(TOperationContext& ctx, const std::string& arg) {
@@ -41,39 +41,31 @@ std::string ApplyFilterFile(TOperationContext& ctx, const std::string& arg) {
   }
   // Stored files are applied as they read, but a script should hear that this one is odd.
   if (status != ffOk) std::cerr << "pictavo-cli: " << arg << ": " << FilterFileProblem(status) << "\n";
-  TBitmap& bmp = EffectImage(ctx);
-  Convolve3x3(bmp, filter, TEffectRegion::Whole(bmp));
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.ApplyConvolution(filter); });
 }
 
 std::string ApplyBumpMap(TOperationContext& ctx, const std::string& arg) {
   TBumpMapParams params;
   if (auto e = ParseBumpMap(arg, ctx.View.Image(), params); !e.empty()) return e;
-  TBitmap& bmp = EffectImage(ctx);
-  BumpMap(bmp, params, TEffectRegion::Whole(bmp));
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.ApplyBumpMap(params); });
 }
 
 std::string ApplyLens(TOperationContext& ctx, const std::string& arg) {
   TLensParams params;
   if (auto e = ParseLens(arg, ctx.View.Image(), params); !e.empty()) return e;
-  Lens(EffectImage(ctx), params);
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.ApplyLens(params); });
 }
 
 std::string ApplyWave(TOperationContext& ctx, const std::string& arg) {
   TWaveParams params;
   if (auto e = ParseWave(arg, params); !e.empty()) return e;
-  Wave(EffectImage(ctx), params);
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.ApplyWave(params); });
 }
 
 std::string ApplyMorph(TOperationContext& ctx, const std::string& arg) {
   std::int32_t kind = 0, size = 0;
   if (auto e = ParseMorph(arg, kind, size); !e.empty()) return e;
-  TBitmap& bmp = EffectImage(ctx);
-  MorphFilter(bmp, size, kind, TEffectRegion::Whole(bmp));
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.ApplyMorphFilter(size, kind); });
 }
 
 std::string ApplyFftFilter(TOperationContext& ctx, const std::string& arg) {
@@ -84,8 +76,7 @@ std::string ApplyFftFilter(TOperationContext& ctx, const std::string& arg) {
     return "the image is too large for the Fourier filter (its longer side may be at most " +
            std::to_string(kMaxFourierSize) + ")";
   if (args.Clear) ft.ClearRect(args.Left, args.Top, args.Right, args.Bottom);
-  ft.InverseToBitmap(ctx.View.Image());
-  return Done(ctx);
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.FrequencyToImage(ft); });
 }
 
 }  // namespace

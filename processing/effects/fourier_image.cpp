@@ -74,7 +74,7 @@ void TFourierImage::EnsureTables() {
 
 void TFourierImage::Transform(TSpectrum& spectrum, float direction, std::int32_t k, std::int32_t s) const {
   std::function<void(std::int32_t)> columnDone;
-  if (OnProgress.Assigned())
+  if (OnProgress.Handler)
     columnDone = [&](std::int32_t j) {
       OnProgress.Report(int(100 * (std::int64_t(j) + std::int64_t(k) * Size) / (std::int64_t(s) * Size)));
     };

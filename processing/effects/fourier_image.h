@@ -30,7 +30,7 @@ class TFourierImage {
   std::int32_t OffsetX = 0, OffsetY = 0;
   // True while a spectrum is being built: channel values are divided by their maximum.
   bool Normalize = false;
-  TEffectProgress OnProgress;
+  TWorkerProgress OnProgress;
 
   // Builds the spectra of a bitmap (1-bit bitmaps are read as black and white) centred
   // in the smallest power-of-two square holding it. Returns false, leaving no spectra,

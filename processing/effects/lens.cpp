@@ -33,7 +33,7 @@ TLensBox LensBox(const TBitmap& bmp, const TLensParams& p) {
 
 }  // namespace
 
-void Lens(TBitmap& bmp, const TLensParams& params, const TEffectProgress& progress) {
+void Lens(TBitmap& bmp, const TLensParams& params, const TWorkerProgress& progress) {
   if (!IsRgb24(bmp)) return;
   const TLensBox box = LensBox(bmp, params);
   if (box.Columns <= 0 || box.Rows <= 0) return;
@@ -54,7 +54,7 @@ void Lens(TBitmap& bmp, const TLensParams& params, const TEffectProgress& progre
       }
       std::memcpy(result.RowStart(i) + 3 * std::size_t(u), bmp.RowStart(sy) + 3 * std::size_t(sx), 3);
     }
-    if (progress.Assigned()) progress.Report(int(std::int64_t(u + 1) * 100 / box.Columns));
+    progress.Report(int(std::int64_t(u + 1) * 100 / box.Columns));
   }
   for (std::int32_t i = 0; i < box.Rows; ++i)
     std::memcpy(bmp.RowStart(box.Y0 + i) + 3 * std::size_t(box.X0), result.RowStart(i),

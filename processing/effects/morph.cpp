@@ -1,5 +1,6 @@
 #include "processing/effects/morph.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -17,13 +18,13 @@ bool Better(std::uint8_t candidate, std::uint8_t current) {
 
 class TMorphPass {
  public:
-  TMorphPass(TBitmap& bmp, const TEffectRegion& r, std::int32_t size)
+  TMorphPass(TBitmap& bmp, const TRect& r, std::int32_t size)
       : bmp_(bmp), r_(r), size_(size), w_(r.Width()), h_(r.Height()),
         gray_(std::size_t(w_) * h_), colours_(std::size_t(w_) * h_ * 3),
         rowGray_(std::size_t(w_) * h_), rowColumn_(std::size_t(w_) * h_) {}
 
   template <bool Max>
-  void Run(const TEffectProgress& progress, std::int32_t pass, double step) {
+  void Run(const TWorkerProgress& progress, std::int32_t pass, double step) {
     Snapshot();
     for (std::int32_t y = 0; y < h_; ++y) RowBest<Max>(y);
     const std::size_t w = static_cast<std::size_t>(w_);
@@ -51,7 +52,7 @@ class TMorphPass {
       std::uint8_t* out = bmp_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left);
       for (std::int32_t x = 0; x < w_; ++x)
         std::memcpy(out + 3 * x, &colours_[(std::size_t(bestRow[x]) * w_ + bestColumn[x]) * 3], 3);
-      if (progress.Assigned()) progress.Report(int(std::trunc((y + pass * h_ + 1) * step)));
+      progress.Report(int(std::trunc((y + pass * h_ + 1) * step)));
     }
   }
 
@@ -81,7 +82,7 @@ class TMorphPass {
   }
 
   TBitmap& bmp_;
-  TEffectRegion r_;
+  TRect r_;
   std::int32_t size_, w_, h_;
   std::vector<std::uint8_t> gray_, colours_;
   // Per row of the region: the best gray value of each pixel's horizontal window and its column.
@@ -91,10 +92,10 @@ class TMorphPass {
 
 }  // namespace
 
-void MorphFilter(TBitmap& bmp, std::int32_t size, std::int32_t kind, const TEffectRegion& region,
-                 const TEffectProgress& progress) {
+void MorphFilter(TBitmap& bmp, std::int32_t size, std::int32_t kind, const TRect& region,
+                 const TWorkerProgress& progress) {
   if (!IsRgb24(bmp) || size <= 0 || kind < mkMaximum || kind > mkClosing) return;
-  const TEffectRegion r = region.LimitedTo(bmp);
+  const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
   if (r.Empty()) return;
   // A window wider than the region sees the whole region, whatever its size.
   const std::int32_t s = std::min(size, std::max(r.Width(), r.Height()));

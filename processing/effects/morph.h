@@ -12,7 +12,7 @@ enum TMorphKind : std::int32_t { mkMaximum = 0, mkMinimum = 1, mkOpening = 2, mk
 // gray value within Size pixels; ties go to the first neighbour row by row. Opening is
 // minimum then maximum, closing the reverse. Other kinds, Size <= 0 and pixel formats other
 // than pxRgb24 leave the bitmap unchanged.
-void MorphFilter(TBitmap& bmp, std::int32_t size, std::int32_t kind, const TEffectRegion& region,
-                 const TEffectProgress& progress = {});
+void MorphFilter(TBitmap& bmp, std::int32_t size, std::int32_t kind, const TRect& region,
+                 const TWorkerProgress& progress = {});
 
 }  // namespace pictavo

@@ -42,7 +42,7 @@ void Sample(const TBottomUpSource& src, std::int32_t w, std::int32_t h, double X
 
 }  // namespace
 
-void Wave(TBitmap& bmp, const TWaveParams& params, const TEffectProgress& progress) {
+void Wave(TBitmap& bmp, const TWaveParams& params, const TWorkerProgress& progress) {
   if (!IsRgb24(bmp) || params.Amplitude == 0 || params.WaveLength == 0) return;
   const TBitmap copy = bmp;
   const TBottomUpSource src(copy);
@@ -70,7 +70,7 @@ void Wave(TBitmap& bmp, const TWaveParams& params, const TEffectProgress& progre
       }
       Sample(src, w, h, X, Y, out);
     }
-    if (progress.Assigned()) progress.Report(int(std::int64_t(r) * 100 / h));
+    progress.Report(int(std::int64_t(r) * 100 / h));
   }
 }
 

@@ -27,7 +27,7 @@ class EffectOptions : public ::testing::Test {
 
 TEST_F(EffectOptions, ConvolveTakesPresetNamesOrCoefficients) {
   TBitmap expected = view.Image();
-  Convolve3x3(expected, FindFilterPreset("High Pass 1")->Filter, TEffectRegion::Whole(expected));
+  Convolve3x3(expected, FindFilterPreset("High Pass 1")->Filter, WholeImage(expected));
   TBitmap start = view.Image();
   EXPECT_EQ(Run("--convolve", "high pass 1"), "");
   EXPECT_EQ(view.Image(), expected);
@@ -65,7 +65,7 @@ TEST_F(EffectOptions, FilterFileWarnsAboutWrongHeadersAndShortFiles) {
 
 TEST_F(EffectOptions, MorphWaveLensBumpAndFftParseTheirArguments) {
   TBitmap expected = view.Image();
-  MorphFilter(expected, 1, mkMaximum, TEffectRegion::Whole(expected));
+  MorphFilter(expected, 1, mkMaximum, WholeImage(expected));
   EXPECT_EQ(Run("--morph", "max:1"), "");
   EXPECT_EQ(view.Image(), expected);
   for (auto [option, good] : {std::pair{"--morph", "close:2"}, std::pair{"--wave", "3,5"}, std::pair{"--wave", "3,5,90,reflective"},

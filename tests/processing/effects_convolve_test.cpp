@@ -10,7 +10,7 @@ namespace pictavo {
 namespace {
 
 // The convolution written straight from its definition, in 64 bits.
-TBitmap ReferenceConvolve(const TBitmap& src, const TConvolutionFilter& f, const TEffectRegion& r) {
+TBitmap ReferenceConvolve(const TBitmap& src, const TConvolutionFilter& f, const TRect& r) {
   TBitmap out = src;
   const std::int64_t divisor = f.Divisor == 0 ? 1 : f.Divisor;
   for (std::int32_t y = r.Top; y < r.Bottom; ++y)
@@ -39,7 +39,7 @@ TEST(Convolve3x3, MatchesTheDirectSumForPresetsAndExtremeCoefficients) {
   filters.push_back({{kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax}, kMin});
   filters.push_back({{3, -7, 2, 1, 1, 1, 9, 0, -4}, -3});
   for (const TConvolutionFilter& f : filters)
-    for (const TEffectRegion& r : {TEffectRegion::Whole(source), TEffectRegion{3, 2, 11, 9}, TEffectRegion{22, 16, 23, 17}}) {
+    for (const TRect& r : {WholeImage(source), TRect{3, 2, 11, 9}, TRect{22, 16, 23, 17}}) {
       TBitmap bmp = source;
       Convolve3x3(bmp, f, r);
       ASSERT_EQ(bmp, ReferenceConvolve(source, f, r)) << "divisor " << f.Divisor << " region " << r.Left << "," << r.Top;
@@ -50,9 +50,9 @@ TEST(Convolve3x3, PresetsOnASingleWhitePixelAndAFlatImage) {
   TBitmap dot(5, 5);
   dot.SetPixel(2, 2, {255, 255, 255});
   TBitmap none = dot;
-  Convolve3x3(none, FindFilterPreset("None")->Filter, TEffectRegion::Whole(none));
+  Convolve3x3(none, FindFilterPreset("None")->Filter, WholeImage(none));
   EXPECT_EQ(none, dot);
-  Convolve3x3(dot, FindFilterPreset("Blur")->Filter, TEffectRegion::Whole(dot));
+  Convolve3x3(dot, FindFilterPreset("Blur")->Filter, WholeImage(dot));
   for (std::int32_t y = 0; y < 5; ++y)
     for (std::int32_t x = 0; x < 5; ++x) {
       const std::uint8_t expected = (x >= 1 && x <= 3 && y >= 1 && y <= 3) ? 28 : 0;
@@ -60,7 +60,7 @@ TEST(Convolve3x3, PresetsOnASingleWhitePixelAndAFlatImage) {
     }
   TBitmap flat(6, 4);
   flat.Fill(RgbColor(200, 100, 50));
-  Convolve3x3(flat, FindFilterPreset("Edges")->Filter, TEffectRegion::Whole(flat));
+  Convolve3x3(flat, FindFilterPreset("Edges")->Filter, WholeImage(flat));
   TBitmap black(6, 4);
   EXPECT_EQ(flat, black);
 }
@@ -70,8 +70,8 @@ TEST(Convolve3x3, RegionsAreLimitedToTheImageAndOtherFormatsAreLeftAlone) {
   const TBitmap source = test::PatternBitmap(9, 7);
   TBitmap bmp = source;
   Convolve3x3(bmp, blur, {-100, -100, 1000, 1000});
-  EXPECT_EQ(bmp, ReferenceConvolve(source, blur, TEffectRegion::Whole(source)));
-  for (const TEffectRegion& outside : {TEffectRegion{9, 0, 20, 7}, TEffectRegion{5, 5, 2, 6}, TEffectRegion{0, -5, 9, 0}}) {
+  EXPECT_EQ(bmp, ReferenceConvolve(source, blur, WholeImage(source)));
+  for (const TRect& outside : {TRect{9, 0, 20, 7}, TRect{5, 5, 2, 6}, TRect{0, -5, 9, 0}}) {
     bmp = source;
     Convolve3x3(bmp, blur, outside);
     EXPECT_EQ(bmp, source);
@@ -79,7 +79,7 @@ TEST(Convolve3x3, RegionsAreLimitedToTheImageAndOtherFormatsAreLeftAlone) {
   TBitmap mono(9, 7, pxMono1);
   mono.SetPixel(4, 3, {255, 255, 255});
   const TBitmap monoBefore = mono;
-  Convolve3x3(mono, blur, TEffectRegion::Whole(mono));
+  Convolve3x3(mono, blur, WholeImage(mono));
   EXPECT_EQ(mono, monoBefore);
   TBitmap empty;
   Convolve3x3(empty, blur, {0, 0, 5, 5});
@@ -88,7 +88,7 @@ TEST(Convolve3x3, RegionsAreLimitedToTheImageAndOtherFormatsAreLeftAlone) {
 TEST(Convolve3x3, ReportsProgressPerRow) {
   TBitmap bmp = test::PatternBitmap(4, 4);
   std::vector<int> reports;
-  TEffectProgress progress{[&](void*, int p) { reports.push_back(p); }, nullptr};
+  TWorkerProgress progress{[&](void*, int p) { reports.push_back(p); }, nullptr};
   Convolve3x3(bmp, FindFilterPreset("Blur")->Filter, {0, 0, 4, 4}, progress);
   // Trunc((y + 1) * (100 / 3.5)): the last row reports past 100, as it always has.
   EXPECT_EQ(reports, (std::vector<int>{28, 57, 85, 114}));

@@ -14,12 +14,12 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 TEST(BumpMap, SourcePercentDecidesBetweenImageAndLight) {
   const TBitmap source = test::PatternBitmap(20, 16);
   TBitmap bmp = source;
-  BumpMap(bmp, {10, 8, 10, 8, clWhite, 100}, TEffectRegion::Whole(bmp));
+  BumpMap(bmp, {10, 8, 10, 8, clWhite, 100}, WholeImage(bmp));
   EXPECT_EQ(bmp, source);
 
   TBitmap flat(21, 21);
   flat.Fill(RgbColor(60, 60, 60));
-  BumpMap(flat, {10, 10, 10, 10, RgbColor(255, 128, 0), 0}, TEffectRegion::Whole(flat));
+  BumpMap(flat, {10, 10, 10, 10, RgbColor(255, 128, 0), 0}, WholeImage(flat));
   EXPECT_EQ(flat.GetPixel(10, 10), (TBgrTriple{0, 128, 255}));
   EXPECT_LE(flat.GetPixel(0, 10).Red, 2);  // a full light width away: nearly dark
 }
@@ -27,13 +27,13 @@ TEST(BumpMap, SourcePercentDecidesBetweenImageAndLight) {
 TEST(BumpMap, ZeroLightSizeHostileValuesAndOtherFormatsChangeNothingUnsafe) {
   const TBitmap source = test::PatternBitmap(12, 9);
   TBitmap bmp = source;
-  BumpMap(bmp, {5, 5, 0, 10, clWhite, 0}, TEffectRegion::Whole(bmp));
-  BumpMap(bmp, {5, 5, 10, 0, clWhite, 0}, TEffectRegion::Whole(bmp));
+  BumpMap(bmp, {5, 5, 0, 10, clWhite, 0}, WholeImage(bmp));
+  BumpMap(bmp, {5, 5, 10, 0, clWhite, 0}, WholeImage(bmp));
   EXPECT_EQ(bmp, source);
-  BumpMap(bmp, {kMax, kMin, -1, 1, clWhite, kMin}, TEffectRegion::Whole(bmp));
+  BumpMap(bmp, {kMax, kMin, -1, 1, clWhite, kMin}, WholeImage(bmp));
   BumpMap(bmp, {kMin, kMax, kMin, kMax, clWhite, kMax}, {kMin, kMin, kMax, kMax});
   TBitmap mono(8, 8, pxMono1), empty;
-  BumpMap(mono, {4, 4, 4, 4, clWhite, 0}, TEffectRegion::Whole(mono));
+  BumpMap(mono, {4, 4, 4, 4, clWhite, 0}, WholeImage(mono));
   EXPECT_EQ(mono, TBitmap(8, 8, pxMono1));
   BumpMap(empty, {4, 4, 4, 4, clWhite, 0}, {0, 0, 4, 4});
 }
@@ -42,13 +42,13 @@ TEST(BumpMap, ARegionSeesOnlyItsOwnPixels) {
   // Working on a region must give what working on that region cut out would give: the
   // gradients at its top and bottom rows do not reach into the rows around it.
   const TBitmap source = test::PatternBitmap(30, 20, 4);
-  const TEffectRegion r{5, 4, 25, 14};
+  const TRect r{5, 4, 25, 14};
   TBitmap whole = source;
   BumpMap(whole, {12, 9, 8, 6, RgbColor(200, 220, 90), 30}, r);
   TBitmap cut(r.Width(), r.Height());
   for (std::int32_t y = 0; y < r.Height(); ++y)
     for (std::int32_t x = 0; x < r.Width(); ++x) cut.SetPixel(x, y, source.GetPixel(x + r.Left, y + r.Top));
-  BumpMap(cut, {12 - r.Left, 9 - r.Top, 8, 6, RgbColor(200, 220, 90), 30}, TEffectRegion::Whole(cut));
+  BumpMap(cut, {12 - r.Left, 9 - r.Top, 8, 6, RgbColor(200, 220, 90), 30}, WholeImage(cut));
   for (std::int32_t y = 0; y < source.Height(); ++y)
     for (std::int32_t x = 0; x < source.Width(); ++x) {
       const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
