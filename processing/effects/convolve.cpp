@@ -12,7 +12,7 @@ namespace {
 // inner loop reads its three columns without tests.
 class TPaddedRow {
  public:
-  TPaddedRow(std::int32_t width) : bytes_(std::size_t(width + 2) * 3) {}
+  explicit TPaddedRow(std::int32_t width) : bytes_(std::size_t(width + 2) * 3) {}
   void Load(const TBitmap& bmp, std::int32_t y, const TRect& r) {
     const std::uint8_t* src = bmp.RowStart(y);
     const std::int32_t left = std::max(r.Left - 1, 0);
