@@ -22,7 +22,7 @@ hyperfine --warmup 1 --runs 5 --export-markdown "$work/convolve.md" \
   -n "pictavo load+save" "$cli convert $work/photo.ppm $work/a.ppm" \
   -n "pictavo --convolve blur" "$cli convert $work/photo.ppm $work/a.ppm --convolve blur" \
   -n "magick load+save" "$im $work/photo.ppm $work/b.ppm" \
-  -n "magick -convolve" "$im $work/photo.ppm -define convolve:scale=1/9 -convolve 1,1,1,1,1,1,1,1,1 $work/b.ppm"
+  -n "magick -convolve" "$im $work/photo.ppm -convolve 1,1,1,1,1,1,1,1,1 $work/b.ppm"
 hyperfine --warmup 1 --runs 5 \
   -n "pictavo --morph max:1" "$cli convert $work/photo.ppm $work/a.ppm --morph max:1" \
   -n "magick -morphology Dilate Square:1" "$im $work/photo.ppm -morphology Dilate Square:1 $work/b.ppm"

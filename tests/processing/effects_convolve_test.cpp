@@ -94,6 +94,23 @@ TEST(Convolve3x3, ReportsProgressPerRow) {
   EXPECT_EQ(reports, (std::vector<int>{28, 57, 85, 114}));
 }
 
+TEST(Convolve3x3, BlurAgreesWithImageMagickUpToRounding) {
+  PICTAVO_REQUIRE_TOOL("convert");
+  test::TempDir dir;
+  const TBitmap source = test::PatternBitmap(37, 23, 2);
+  test::WritePpm(dir.File("in.ppm"), source);
+  ASSERT_EQ(test::Run("convert " + test::ShellQuote(dir.File("in.ppm")) + " -convolve 1,1,1,1,1,1,1,1,1 " +
+                      test::ShellQuote(dir.File("out.ppm"))), 0);
+  TBitmap theirs;
+  ASSERT_TRUE(test::ReadPpm(dir.File("out.ppm"), theirs));
+  TBitmap ours = source;
+  Convolve3x3(ours, FindFilterPreset("Blur")->Filter, WholeImage(ours));
+  // They round the mean, we truncate it: never more than one level apart, edges included.
+  for (std::int32_t y = 0; y < source.Height(); ++y)
+    for (std::int32_t x = 0; x < source.Width() * 3; ++x)
+      ASSERT_LE(std::abs(int(ours.RowStart(y)[x]) - int(theirs.RowStart(y)[x])), 1) << x / 3 << "," << y;
+}
+
 TEST(FilterPresets, AreFoundByNameWithoutRegardToCase) {
   ASSERT_EQ(FilterPresets().size(), 9u);
   ASSERT_NE(FindFilterPreset("high pass 1"), nullptr);
