@@ -16,67 +16,67 @@ bool Better(std::uint8_t candidate, std::uint8_t current) {
   return Max ? candidate > current : candidate < current;
 }
 
+// One pass over the region. Rows are read into a ring of 2 * size + 1 rows as the window
+// reaches them, each with its colours, so a pass needs memory for the window's rows only
+// and the image can be overwritten row by row behind it.
 class TMorphPass {
  public:
   TMorphPass(TBitmap& bmp, const TRect& r, std::int32_t size)
       : bmp_(bmp), r_(r), size_(size), w_(r.Width()), h_(r.Height()),
-        gray_(std::size_t(w_) * h_), colours_(std::size_t(w_) * h_ * 3),
-        rowGray_(std::size_t(w_) * h_), rowColumn_(std::size_t(w_) * h_) {}
+        ringRows_(std::min<std::int64_t>(2 * std::int64_t(size) + 1, h_)),
+        colours_(std::size_t(w_) * ringRows_ * 3), rowGray_(std::size_t(w_) * ringRows_),
+        rowColumn_(std::size_t(w_) * ringRows_), gray_(std::size_t(w_)),
+        best_(std::size_t(w_)), bestRow_(std::size_t(w_)), bestColumn_(std::size_t(w_)) {}
 
   template <bool Max>
   void Run(const TWorkerProgress& progress, std::int32_t pass, double step) {
-    Snapshot();
-    for (std::int32_t y = 0; y < h_; ++y) RowBest<Max>(y);
-    const std::size_t w = static_cast<std::size_t>(w_);
-    std::vector<std::uint8_t> best(w);
-    std::vector<std::int32_t> bestRow(w), bestColumn(w);
+    std::int32_t loaded = 0;
     for (std::int32_t y = 0; y < h_; ++y) {
+      const std::int32_t top = std::max(0, y - size_), bottom = std::min(h_ - 1, y + size_);
+      // Rows below y are still the pass's input in the image.
+      for (; loaded <= bottom; ++loaded) LoadRow<Max>(loaded);
       // The reference starts past every real value, so a window of all-extreme pixels
       // keeps the pixel's own colour.
-      std::fill(best.begin(), best.end(), Max ? 0 : 255);
-      for (std::int32_t x = 0; x < w_; ++x) {
-        bestRow[x] = y;
-        bestColumn[x] = x;
-      }
-      const std::int32_t top = std::max(0, y - size_), bottom = std::min(h_ - 1, y + size_);
+      std::fill(best_.begin(), best_.end(), Max ? 0 : 255);
+      std::fill(bestRow_.begin(), bestRow_.end(), y);
+      for (std::int32_t x = 0; x < w_; ++x) bestColumn_[x] = x;
       for (std::int32_t yy = top; yy <= bottom; ++yy) {
-        const std::uint8_t* g = &rowGray_[std::size_t(yy) * w_];
-        const std::int32_t* c = &rowColumn_[std::size_t(yy) * w_];
+        const std::uint8_t* g = RowGray(yy);
+        const std::int32_t* c = RowColumn(yy);
         for (std::int32_t x = 0; x < w_; ++x)
-          if (Better<Max>(g[x], best[x])) {
-            best[x] = g[x];
-            bestRow[x] = yy;
-            bestColumn[x] = c[x];
+          if (Better<Max>(g[x], best_[x])) {
+            best_[x] = g[x];
+            bestRow_[x] = yy;
+            bestColumn_[x] = c[x];
           }
       }
       std::uint8_t* out = bmp_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left);
-      for (std::int32_t x = 0; x < w_; ++x)
-        std::memcpy(out + 3 * x, &colours_[(std::size_t(bestRow[x]) * w_ + bestColumn[x]) * 3], 3);
+      for (std::int32_t x = 0; x < w_; ++x) std::memcpy(out + 3 * x, Colours(bestRow_[x]) + 3 * bestColumn_[x], 3);
       progress.Report(int(std::trunc((y + pass * h_ + 1) * step)));
     }
   }
 
  private:
-  void Snapshot() {
-    for (std::int32_t y = 0; y < h_; ++y) {
-      const std::uint8_t* p = bmp_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left);
-      std::memcpy(&colours_[std::size_t(y) * w_ * 3], p, std::size_t(w_) * 3);
-      std::uint8_t* g = &gray_[std::size_t(y) * w_];
-      for (std::int32_t x = 0; x < w_; ++x, p += 3) g[x] = GrayValue(p[2], p[1], p[0]);
-    }
-  }
+  std::size_t Slot(std::int32_t y) const { return std::size_t(y % ringRows_); }
+  std::uint8_t* Colours(std::int32_t y) { return &colours_[Slot(y) * w_ * 3]; }
+  std::uint8_t* RowGray(std::int32_t y) { return &rowGray_[Slot(y) * w_]; }
+  std::int32_t* RowColumn(std::int32_t y) { return &rowColumn_[Slot(y) * w_]; }
 
+  // Copies row y of the region into the ring and finds, for each pixel, the best gray value
+  // of its horizontal window and the leftmost column holding it.
   template <bool Max>
-  void RowBest(std::int32_t y) {
-    const std::uint8_t* g = &gray_[std::size_t(y) * w_];
-    std::uint8_t* outGray = &rowGray_[std::size_t(y) * w_];
-    std::int32_t* outColumn = &rowColumn_[std::size_t(y) * w_];
+  void LoadRow(std::int32_t y) {
+    std::uint8_t* colours = Colours(y);
+    std::memcpy(colours, bmp_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left), std::size_t(w_) * 3);
+    for (std::int32_t x = 0; x < w_; ++x) gray_[x] = GrayValue(colours[3 * x + 2], colours[3 * x + 1], colours[3 * x]);
+    std::uint8_t* outGray = RowGray(y);
+    std::int32_t* outColumn = RowColumn(y);
     for (std::int32_t x = 0; x < w_; ++x) {
       const std::int32_t left = std::max(0, x - size_), right = std::min(w_ - 1, x + size_);
       std::int32_t at = left;
       for (std::int32_t xx = left + 1; xx <= right; ++xx)
-        if (Better<Max>(g[xx], g[at])) at = xx;
-      outGray[x] = g[at];
+        if (Better<Max>(gray_[xx], gray_[at])) at = xx;
+      outGray[x] = gray_[at];
       outColumn[x] = at;
     }
   }
@@ -84,10 +84,14 @@ class TMorphPass {
   TBitmap& bmp_;
   TRect r_;
   std::int32_t size_, w_, h_;
-  std::vector<std::uint8_t> gray_, colours_;
-  // Per row of the region: the best gray value of each pixel's horizontal window and its column.
+  std::int32_t ringRows_;
+  std::vector<std::uint8_t> colours_;
+  // Per ring row: the best gray value of each pixel's horizontal window and its column.
   std::vector<std::uint8_t> rowGray_;
   std::vector<std::int32_t> rowColumn_;
+  std::vector<std::uint8_t> gray_;
+  std::vector<std::uint8_t> best_;
+  std::vector<std::int32_t> bestRow_, bestColumn_;
 };
 
 }  // namespace
