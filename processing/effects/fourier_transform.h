@@ -20,10 +20,6 @@ class TFourierTables {
   // Tables for transforms of N values; N must be a power of two.
   void Build(std::int32_t n);
   std::int32_t Size() const { return n_; }
-  std::int32_t Log2Size() const { return log2n_; }
-  double Scale() const { return scale_; }
-  // sin(2 pi i / N) for i = 0..N-1.
-  const std::vector<double>& Sines() const { return sines_; }
 
   // Transforms N complex values in place (split real and imaginary arrays).
   void Transform(float* re, float* im, float direction) const;
@@ -42,6 +38,7 @@ class TFourierTables {
   std::int32_t n_ = 0;
   std::int32_t log2n_ = 0;
   double scale_ = 1;
+  // sin(2 pi i / N) for i = 0..N-1.
   std::vector<double> sines_;
   std::vector<std::int32_t> bitReversed_;
   // For the stage of span `half` (a power of two below N), entries half..2*half-1 hold
