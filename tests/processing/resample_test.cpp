@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "processing/image_proc.h"
+#include "processing/resample.h"
+#include "support/test_support.h"
+
+namespace pictavo {
+namespace {
+
+using test::PatternBitmap;
+
+TEST(Resample, ContributorEdgesMirrorAndClamp) {
+  // Upscaling 2 -> 4 with the triangle: column 1 straddles both pixels, column 3 reaches
+  // past the edge and is mirrored back onto pixel 1.
+  const auto up = BuildContributors(2, 4, rfTriangle);
+  ASSERT_EQ(up[1].Items.size(), 2u);
+  EXPECT_EQ(up[1].Items[0].Index, 0);
+  EXPECT_DOUBLE_EQ(up[1].Items[0].Weight, 0.5);
+  EXPECT_EQ(up[1].Items[1].Index, 1);
+  EXPECT_DOUBLE_EQ(up[1].Items[1].Weight, 0.5);
+  ASSERT_EQ(up[3].Items.size(), 2u);
+  EXPECT_EQ(up[3].Items[0].Index, 1);
+  EXPECT_EQ(up[3].Items[1].Index, 1);
+  EXPECT_DOUBLE_EQ(up[3].Items[1].Weight, 0.5);
+
+  // Lanczos3 shrinking 3 -> 1 reaches j = 9, mirrored to -4 and clamped to the last pixel.
+  const auto down = BuildContributors(3, 1, rfLanczos3);
+  bool sawLast = false;
+  for (const TContributor& c : down[0].Items) {
+    EXPECT_GE(c.Index, 0);
+    EXPECT_LE(c.Index, 2);
+    sawLast |= c.Index == 2;
+  }
+  EXPECT_TRUE(sawLast);
+}
+
+TEST(Resample, FilterSupportsAndKernels) {
+  struct Case {
+    TResampleFilter filter;
+    const char* name;
+    double support, atZero;
+    std::size_t tapsAtScaleOne;  // non-zero taps of an integer position (sin(pi k) is not 0 in doubles)
+  };
+  for (const Case c : {Case{rfTriangle, "triangle", 1.0, 1.0, 1}, Case{rfHermite, "hermite", 1.0, 1.0, 1},
+                       Case{rfBell, "bell", 1.5, 0.75, 3}, Case{rfBSpline, "bspline", 2.0, 2.0 / 3.0, 3},
+                       Case{rfLanczos3, "lanczos3", 3.0, 1.0, 5}, Case{rfMitchell, "mitchell", 2.0, 16.0 / 18.0, 3}}) {
+    const TFilterEntry& f = FilterEntry(c.filter);
+    EXPECT_STREQ(f.Name, c.name);
+    EXPECT_DOUBLE_EQ(f.Support, c.support) << c.name;
+    EXPECT_NEAR(f.Kernel(0), c.atZero, 1e-12) << c.name;
+    EXPECT_EQ(f.Kernel(c.support), 0) << c.name;
+    EXPECT_EQ(f.Kernel(-c.support - 0.25), 0) << c.name;
+    EXPECT_NE(f.Kernel(c.support - 0.3), 0) << c.name;
+    // Integer positions of a same-size resample: the kernel's zeros are skipped.
+    EXPECT_EQ(BuildContributors(10, 10, c.filter)[5].Items.size(), c.tapsAtScaleOne) << c.name;
+    // Shrinking by 2 doubles the reach.
+    const auto half = BuildContributors(20, 10, c.filter)[5].Items;
+    EXPECT_GE(half.size(), std::size_t(2 * c.support)) << c.name;
+  }
+  EXPECT_EQ(FilterEntry(rfNone).Kernel, nullptr);
+  EXPECT_NEAR(FilterEntry(rfMitchell).Kernel(1.0), 1.0 / 18.0, 1e-12);
+  EXPECT_NEAR(FilterEntry(rfBSpline).Kernel(1.0), 1.0 / 6.0, 1e-12);
+  EXPECT_NEAR(FilterEntry(rfLanczos3).Kernel(0.5), 0.6079271018540267, 1e-12);
+}
+
+TEST(Resample, SumsRoundHalvesToEven) {
+  // 2 -> 4 with the triangle: column 1 is the mean of the two pixels.
+  struct Case {
+    std::uint8_t a, b, mid;
+  };
+  for (const Case c : {Case{0, 100, 50}, Case{1, 2, 2}, Case{2, 3, 2}, Case{254, 255, 254}}) {
+    TBitmap src(2, 1);
+    src.SetPixel(0, 0, {c.a, c.a, c.a});
+    src.SetPixel(1, 0, {c.b, c.b, c.b});
+    TBitmap dst(4, 1);
+    ResampleFiltered(src, dst, rfTriangle);
+    EXPECT_EQ(dst.GetPixel(0, 0).Red, c.a);
+    EXPECT_EQ(dst.GetPixel(1, 0).Red, c.mid) << int(c.a) << "," << int(c.b);
+    EXPECT_EQ(dst.GetPixel(2, 0).Red, c.b);
+    EXPECT_EQ(dst.GetPixel(3, 0).Red, c.b);
+  }
+}
+
+TEST(Resample, SizesFollowTheAspectRatio) {
+  struct Case {
+    std::int32_t w, h, wantW, wantH;
+  };
+  for (const Case c : {Case{-1, 50, 100, 50}, Case{80, -1, 80, 40}, Case{-1, -1, 200, 100}}) {
+    TBitmap img = PatternBitmap(200, 100);
+    TImageProc proc;
+    proc.SetTargetBitmap(&img);
+    proc.Resample(c.w, c.h, rfTriangle);
+    EXPECT_EQ(img.Width(), c.wantW);
+    EXPECT_EQ(img.Height(), c.wantH);
+    EXPECT_TRUE(proc.CanUndo());  // also when nothing was scaled
+  }
+  TBitmap img = PatternBitmap(4, 4);
+  TImageProc proc;
+  proc.SetTargetBitmap(&img);
+  for (auto [w, h] : {std::pair{0, 5}, std::pair{1 << 20, 1 << 20}, std::pair{-1, 0}}) {
+    proc.Resample(w, h, rfBell);
+    EXPECT_EQ(img, PatternBitmap(4, 4));
+    EXPECT_FALSE(proc.CanUndo());
+  }
+}
+
+TEST(Resample, TinyAndOneBitImages) {
+  // A single pixel keeps its colour whichever way it is scaled.
+  for (TResampleFilter f : {rfNone, rfBell, rfLanczos3, rfTriangle}) {
+    TBitmap img(1, 1);
+    img.Fill(RgbColor(10, 200, 30));
+    TImageProc proc;
+    proc.SetTargetBitmap(&img);
+    proc.Resample(4, 4, f);
+    ASSERT_EQ(img.Width(), 4);
+    for (std::int32_t y = 0; y < 4; ++y)
+      for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(img.GetPixel(x, y).ToColor(), RgbColor(10, 200, 30)) << int(f);
+  }
+  // 1-bit images are stretched without filtering and stay 1-bit.
+  TBitmap mono = PatternBitmap(6, 4);
+  mono.SetPixelFormat(pxMono1);
+  TBitmap img = mono;
+  TImageProc proc;
+  proc.SetTargetBitmap(&img);
+  proc.Resample(12, 8, rfMitchell);
+  ASSERT_EQ(img.PixelFormat(), pxMono1);
+  for (std::int32_t y = 0; y < 8; ++y)
+    for (std::int32_t x = 0; x < 12; ++x) EXPECT_EQ(img.GetPixel(x, y), mono.GetPixel(x / 2, y / 2));
+}
+
+TEST(Resample, AlphaMaskFollowsTheImage) {
+  THeadlessView view;
+  view.Image() = PatternBitmap(8, 4);
+  view.AlphaMask().ResetOpaque(8, 4);
+  TImageProc proc;
+  proc.SetAttachedView(&view);
+  proc.Resample(16, 8, rfLanczos3);
+  EXPECT_TRUE(view.AlphaMask().SameSize(16, 8));
+  EXPECT_TRUE(view.AlphaMask().Full);
+  EXPECT_TRUE(view.AlphaMask().FullyOpaque());
+
+  // Left half transparent, right half opaque: filtered with the triangle.
+  view.AlphaMask().Allocate(16, 8, 8);
+  for (std::int32_t y = 0; y < 8; ++y)
+    for (std::int32_t x = 8; x < 16; ++x) view.AlphaMask().SetPixel(x, y, 255);
+  proc.Resample(8, 4, rfNone);
+  const TImageMask& alpha = view.AlphaMask();
+  ASSERT_TRUE(alpha.SameSize(8, 4));
+  EXPECT_FALSE(alpha.Full);
+  EXPECT_EQ(alpha.GetPixel(0, 1), 0);
+  EXPECT_EQ(alpha.GetPixel(7, 1), 255);
+  EXPECT_GT(alpha.GetPixel(4, 1), 0);
+  EXPECT_LT(alpha.GetPixel(3, 1), 255);
+}
+
+}  // namespace
+}  // namespace pictavo
