@@ -12,10 +12,10 @@ namespace pictavo {
 
 // A preset's name, or "c0,c1,...,c8/divisor".
 std::string ParseConvolution(const std::string& text, TConvolutionFilter& filter);
-// "X,Y,W,H[,#RRGGBB[,PERCENT]]" or "auto[,#RRGGBB[,PERCENT]]"; auto centres a light of
-// half the shorter side on the image, as the effects dialog starts.
+// "X,Y,W,H[:R,G,B[:PERCENT]]"; "auto" for X,Y,W,H centres a light of half the shorter
+// side on the image, as the effects dialog starts.
 std::string ParseBumpMap(const std::string& text, const TBitmap& bmp, TBumpMapParams& params);
-// "X,Y,W,H[,INDEX]" or "auto[,INDEX]", the refraction index 1.7 unless given.
+// "X,Y,W,H[:INDEX]" (or auto as above), the refraction index 1.7 unless given.
 std::string ParseLens(const std::string& text, const TBitmap& bmp, TLensParams& params);
 // "AMP,LEN[,PHASE][,reflective]".
 std::string ParseWave(const std::string& text, TWaveParams& params);

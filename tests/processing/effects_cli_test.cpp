@@ -69,17 +69,24 @@ TEST_F(EffectOptions, MorphWaveLensBumpAndFftParseTheirArguments) {
   EXPECT_EQ(Run("--morph", "max:1"), "");
   EXPECT_EQ(view.Image(), expected);
   for (auto [option, good] : {std::pair{"--morph", "close:2"}, std::pair{"--wave", "3,5"}, std::pair{"--wave", "3,5,90,reflective"},
-                              std::pair{"--lens", "auto"}, std::pair{"--lens", "12,8,10,10,2.5"},
-                              std::pair{"--bump-map", "auto,#ff8000,30"}, std::pair{"--bump-map", "1,2,3,4"},
+                              std::pair{"--lens", "auto"}, std::pair{"--lens", "12,8,10,10:2.5"},
+                              std::pair{"--bump-map", "auto:255,128,0:30"}, std::pair{"--bump-map", "1,2,3,4"},
                               std::pair{"--fft-filter", "gray"}, std::pair{"--fft-filter", "color:0,0,5,5"},
                               std::pair{"--fft-filter", ":10,10,20,20"}, std::pair{"--fft-filter", ""}})
     EXPECT_EQ(Run(option, good), "") << option << " " << good;
   for (auto [option, bad] : {std::pair{"--morph", "dilate:1"}, std::pair{"--morph", "max"}, std::pair{"--morph", "max:-1"},
                              std::pair{"--wave", "3"}, std::pair{"--wave", "3,5,reflective,1"}, std::pair{"--lens", "1,2,3"},
-                             std::pair{"--lens", "auto,nan"}, std::pair{"--bump-map", "auto,red"},
-                             std::pair{"--bump-map", "auto,#ffffff,101"}, std::pair{"--fft-filter", "grey"},
+                             std::pair{"--lens", "auto:nan"}, std::pair{"--bump-map", "auto:red"},
+                             std::pair{"--bump-map", "auto:255,255,255:101"}, std::pair{"--bump-map", "1,2,3,4:1,2,3:4:5"}, std::pair{"--fft-filter", "grey"},
                              std::pair{"--fft-filter", "gray:1,2,3"}})
     EXPECT_NE(Run(option, bad), "") << option << " " << bad;
+}
+
+TEST_F(EffectOptions, BumpMapLightColourIsRedGreenBlue) {
+  view.Image() = TBitmap(21, 21);
+  view.Image().Fill(RgbColor(60, 60, 60));
+  EXPECT_EQ(Run("--bump-map", "auto:255,128,0:0"), "");
+  EXPECT_EQ(view.Image().GetPixel(10, 10), (TBgrTriple{0, 128, 255}));
 }
 
 TEST_F(EffectOptions, FftFilterKeepsTheImageSizeAndRefusesHugeSquares) {
