@@ -143,6 +143,7 @@ void FilterRows(const std::vector<const std::uint8_t*>& src, std::int32_t w, std
                 const TWorkerProgress& progress) {
   // Without any source pixels the destination keeps what it holds.
   if (w == 0 || h == 0 || W == 0 || H == 0 || FilterEntry(filter).Kernel == nullptr) return;
+  if (!DimensionsAllowed(W, h)) return;  // the intermediate image would pass the limit
   if (w == 1 && h == 1) {
     // One pixel has one sound answer; the unnormalised weights would shift its colour.
     for (std::int32_t y = 0; y < H; ++y)
@@ -253,7 +254,8 @@ bool ResampleTargetSize(std::int32_t oldWidth, std::int32_t oldHeight, std::int3
   std::int64_t w = width, h = height;
   if (w < 0) w = h * oldWidth / oldHeight;
   if (h < 0) h = w * oldHeight / oldWidth;
-  if (!DimensionsAllowed(w, h)) return false;
+  // The first pass holds the new width at the old height.
+  if (!DimensionsAllowed(w, h) || !DimensionsAllowed(w, oldHeight)) return false;
   width = std::int32_t(w);
   height = std::int32_t(h);
   return true;
