@@ -97,5 +97,28 @@ TEST_F(EffectOptions, FftFilterKeepsTheImageSizeAndRefusesHugeSquares) {
   EXPECT_NE(Run("--fft-filter", "gray").find("too large"), std::string::npos);
 }
 
+TEST(EffectsCommandLine, RunsEffectsInOrderAndWarnsAboutOddFilterFiles) {
+  test::TempDir dir;
+  const TBitmap source = test::PatternBitmap(30, 20, 3);
+  test::WritePpm(dir.File("in.ppm"), source);
+  std::vector<std::uint8_t> shortFile = FormatFilterFile(FindFilterPreset("Blur")->Filter);
+  shortFile.resize(30);
+  test::WriteFileBytes(dir.File("short.flt"), shortFile);
+  const std::string cli = std::string(PICTAVO_CLI) + " convert " + test::ShellQuote(dir.File("in.ppm")) + " " +
+                          test::ShellQuote(dir.File("out.ppm"));
+  std::string output;
+  ASSERT_EQ(test::Run(cli + " --convolve blur --morph min:1 2>" + test::ShellQuote(dir.File("err.txt")), &output), 0);
+  TBitmap expected = source, got;
+  Convolve3x3(expected, FindFilterPreset("Blur")->Filter, WholeImage(expected));
+  MorphFilter(expected, 1, mkMinimum, WholeImage(expected));
+  ASSERT_TRUE(test::ReadPpm(dir.File("out.ppm"), got));
+  EXPECT_EQ(got, expected);
+  ASSERT_EQ(test::Run(cli + " --filter-file " + test::ShellQuote(dir.File("short.flt")) + " 2>" +
+                      test::ShellQuote(dir.File("err.txt"))), 0);
+  const std::vector<std::uint8_t> err = test::ReadFileBytes(dir.File("err.txt"));
+  EXPECT_NE(std::string(err.begin(), err.end()).find("shorter than 43 bytes"), std::string::npos);
+  EXPECT_NE(test::Run(cli + " --wave 1 2>/dev/null"), 0);
+}
+
 }  // namespace
 }  // namespace pictavo
