@@ -18,6 +18,13 @@
 
 namespace pictavo {
 
+// The effects' parameter records (processing/effects/).
+struct TConvolutionFilter;
+struct TBumpMapParams;
+struct TLensParams;
+struct TWaveParams;
+class TFourierImage;
+
 // The selection as an operation sees it: the box (Right and Bottom exclusive) and the
 // view's selection mask, if any.
 struct TSelectionBounds {
@@ -106,6 +113,17 @@ class TImageProc : public TViewObserver {
   void ReduceColorsWithPalette(int count, TBgrTriple* palette);
 
   // --- effects (declared by the effects units below this line) ---
+  // Each works on the selection (its box, written back through its mask) or the whole
+  // image, records undo first when AutoUndo is set, and does nothing unless the image is
+  // pxRgb24. Positions in the parameters are relative to the selection's box.
+  void ApplyConvolution(const TConvolutionFilter& filter);
+  void ApplyBumpMap(const TBumpMapParams& params);
+  void ApplyLens(const TLensParams& params);
+  void ApplyWave(const TWaveParams& params);
+  void ApplyMorphFilter(std::int32_t size, std::int32_t kind);
+  // The spectrum picture, or the inverse transform, of `ft` becomes the image.
+  void SpectrumToImage(const TFourierImage& ft);
+  void FrequencyToImage(const TFourierImage& ft);
 
  private:
   void ViewImageReplaced() override;

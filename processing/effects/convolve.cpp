@@ -1,0 +1,106 @@
+#include "processing/effects/convolve.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace pictavo {
+
+namespace {
+
+// One source row of the region with a pixel of edge repetition on either side, so the
+// inner loop reads its three columns without tests.
+class TPaddedRow {
+ public:
+  explicit TPaddedRow(std::int32_t width) : bytes_(std::size_t(width + 2) * 3) {}
+  void Load(const TBitmap& bmp, std::int32_t y, const TRect& r) {
+    const std::uint8_t* src = bmp.RowStart(y);
+    const std::int32_t left = std::max(r.Left - 1, 0);
+    const std::int32_t right = std::min(r.Right, bmp.Width() - 1);
+    std::memcpy(bytes_.data(), src + 3 * left, 3);
+    std::memcpy(bytes_.data() + 3, src + 3 * r.Left, std::size_t(r.Width()) * 3);
+    std::memcpy(bytes_.data() + 3 * (std::size_t(r.Width()) + 1), src + 3 * right, 3);
+  }
+  // The first byte of the region's first pixel.
+  const std::uint8_t* Center() const { return bytes_.data() + 3; }
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+template <typename Acc>
+using TProductTables = std::array<std::array<Acc, 256>, 9>;
+
+template <typename Acc>
+TProductTables<Acc> BuildTables(const TConvolutionFilter& f) {
+  TProductTables<Acc> t;
+  for (int i = 0; i < 9; ++i)
+    for (int v = 0; v < 256; ++v) t[i][v] = Acc(f.Coefficients[i]) * Acc(v);
+  return t;
+}
+
+// Convolves one row of the region. Divide is false for divisor 1, which saves the
+// division in the most common presets.
+template <typename Acc, bool Divide>
+void ConvolveRow(const TProductTables<Acc>& t, Acc divisor, const std::uint8_t* above,
+                 const std::uint8_t* here, const std::uint8_t* below, std::uint8_t* out,
+                 std::int32_t bytes) {
+  for (std::int32_t i = 0; i < bytes; ++i) {
+    Acc sum = t[0][above[i - 3]] + t[1][above[i]] + t[2][above[i + 3]] + t[3][here[i - 3]] +
+              t[4][here[i]] + t[5][here[i + 3]] + t[6][below[i - 3]] + t[7][below[i]] +
+              t[8][below[i + 3]];
+    if constexpr (Divide) sum /= divisor;
+    out[i] = std::uint8_t(sum < 0 ? 0 : sum > 255 ? 255 : sum);
+  }
+}
+
+template <typename Acc, bool Divide>
+void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& r,
+                    const TWorkerProgress& progress) {
+  const TProductTables<Acc> tables = BuildTables<Acc>(filter);
+  const Acc divisor = filter.Divisor == 0 ? 1 : filter.Divisor;
+  // The rows above and at y are kept as they were before the region was overwritten; the
+  // row below is loaded before row y is written, so it is always the original.
+  TPaddedRow rows[3] = {TPaddedRow(r.Width()), TPaddedRow(r.Width()), TPaddedRow(r.Width())};
+  TPaddedRow* above = &rows[0];
+  TPaddedRow* here = &rows[1];
+  TPaddedRow* below = &rows[2];
+  const std::int32_t last = bmp.Height() - 1;
+  above->Load(bmp, std::max(r.Top - 1, 0), r);
+  here->Load(bmp, r.Top, r);
+  for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+    below->Load(bmp, std::min(y + 1, last), r);
+    ConvolveRow<Acc, Divide>(tables, divisor, above->Center(), here->Center(), below->Center(),
+                             bmp.RowStart(y) + 3 * std::size_t(r.Left), r.Width() * 3);
+    std::swap(above, here);
+    std::swap(here, below);
+    progress.RowDone(y - r.Top, r.Height());
+  }
+}
+
+// Sums fit 32 bits when no coefficient exceeds this; filter files may hold any value.
+constexpr std::int64_t kMaxNarrowCoefficient = std::numeric_limits<std::int32_t>::max() / (9 * 255);
+
+bool NeedsWideSums(const TConvolutionFilter& f) {
+  for (std::int32_t c : f.Coefficients)
+    if (std::llabs(std::int64_t(c)) > kMaxNarrowCoefficient) return true;
+  return false;
+}
+
+}  // namespace
+
+void Convolve3x3(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& region,
+                 const TWorkerProgress& progress) {
+  if (!IsRgb24(bmp)) return;
+  const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
+  if (r.Empty()) return;
+  const bool divide = filter.Divisor != 0 && filter.Divisor != 1;
+  if (NeedsWideSums(filter)) {
+    if (divide) ConvolveRegion<std::int64_t, true>(bmp, filter, r, progress);
+    else ConvolveRegion<std::int64_t, false>(bmp, filter, r, progress);
+  } else {
+    if (divide) ConvolveRegion<std::int32_t, true>(bmp, filter, r, progress);
+    else ConvolveRegion<std::int32_t, false>(bmp, filter, r, progress);
+  }
+}
+
+}  // namespace pictavo
