@@ -16,10 +16,12 @@ class TImageMask {
   std::int32_t Height() const { return height_; }
   std::int32_t BitsPerPixel() const { return bitsPerPixel_; }
   std::int32_t RowLength() const { return rowLength_; }
-  std::uint8_t* Row(std::int32_t y) { return bits_.data() + std::int64_t(y) * rowLength_; }
-  const std::uint8_t* Row(std::int32_t y) const { return bits_.data() + std::int64_t(y) * rowLength_; }
-  std::uint8_t* Bits() { return bits_.data(); }
-  const std::uint8_t* Bits() const { return bits_.data(); }
+  // Row and bit access give real storage; a mask that holds one value everywhere keeps
+  // none until then.
+  std::uint8_t* Row(std::int32_t y) { return Bits() + std::int64_t(y) * rowLength_; }
+  const std::uint8_t* Row(std::int32_t y) const { return Bits() + std::int64_t(y) * rowLength_; }
+  std::uint8_t* Bits() { return Materialized(); }
+  const std::uint8_t* Bits() const { return Materialized(); }
 
   std::int32_t X1 = kEmptyBox, Y1 = kEmptyBox, X2 = 0, Y2 = 0;
   bool Full = false;
@@ -44,8 +46,15 @@ class TImageMask {
 
  private:
   void ResetBox() { X1 = Y1 = kEmptyBox; X2 = Y2 = 0; }
+  bool HasPixels() const { return (bitsPerPixel_ == 1 || bitsPerPixel_ == 8) && width_ > 0 && height_ > 0; }
+  std::size_t ByteSize() const { return std::size_t(std::int64_t(rowLength_) * height_); }
+  std::uint8_t* Materialized() const;
   std::int32_t width_ = 0, height_ = 0, bitsPerPixel_ = 0, rowLength_ = 0;
-  TPixelBuffer bits_;
+  // Until a row is asked for, every byte holds uniformValue_ and bits_ stays empty: a
+  // fully opaque alpha mask for a large picture then costs nothing.
+  mutable TPixelBuffer bits_;
+  mutable bool uniform_ = true;
+  std::uint8_t uniformValue_ = 0;
 };
 
 }  // namespace pictavo
