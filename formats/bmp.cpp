@@ -1,7 +1,24 @@
+#include "formats/bmp.h"
+
 #include "formats/install.h"
+#include "imageio/codec_table.h"
 
 namespace pictavo {
 
-void InstallBmpCodecs() {}
+namespace {
+
+void ReadBmpCodec(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+                  const TReadContext& ctx) {
+  ReadBmpStream(stream, bitmap, ctx.DataSize, ctx.ParamsOnly, progress, params);
+}
+
+void WriteBmpCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+                   const TWriteContext&) {
+  WriteBmpStream(stream, bitmap, params, progress);
+}
+
+}  // namespace
+
+void InstallBmpCodecs() { InstallFormatCodec(ftBmp, {ReadBmpCodec, WriteBmpCodec, nullptr}); }
 
 }  // namespace pictavo

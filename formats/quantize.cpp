@@ -43,4 +43,13 @@ int TColorQuantizer::ColorIndex(TBgrTriple colour) const {
   return std::visit([&](const auto& m) { return m.ColorIndex(colour); }, impl_->Method);
 }
 
+void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const {
+  std::visit(
+      [&](const auto& m) {
+        for (std::int32_t x = 0; x < width; ++x, bgr += 3)
+          indices[x] = std::uint8_t(m.ColorIndex({bgr[0], bgr[1], bgr[2]}));
+      },
+      impl_->Method);
+}
+
 }  // namespace pictavo

@@ -18,6 +18,8 @@ class TColorQuantizer {
   TColorQuantizer& operator=(const TColorQuantizer&) = delete;
   // The palette index for any colour.
   int ColorIndex(TBgrTriple colour) const;
+  // The palette index of each pixel of one pxRgb24 row, one index a byte.
+  void MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const;
 
  private:
   struct Impl;

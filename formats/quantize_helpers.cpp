@@ -103,7 +103,7 @@ int NearestPaletteIndex(const TBgrTriple* palette, int count, TBgrTriple colour)
 
 void QuantizeInPlace(TBitmap& bitmap, int colours, TBgrTriple* palette, TIOProgress* progress) {
   if (bitmap.PixelFormat() != pxRgb24) return;
-  std::vector<TBgrTriple> own(std::size_t(std::max(colours, 1)));
+  std::vector<TBgrTriple> own(static_cast<std::size_t>(std::max(colours, 1)));
   TBgrTriple* entries = palette ? palette : own.data();
   const TColorQuantizer quantizer(bitmap, entries, colours);
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {

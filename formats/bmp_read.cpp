@@ -1,0 +1,243 @@
+// Reading Windows bitmap files: headers, colour table, then uncompressed rows or
+// run-length data.
+#include <cmath>
+#include <cstring>
+
+#include "formats/bmp.h"
+#include "formats/bmp_layout.h"
+
+namespace pictavo {
+
+namespace {
+
+// Run-length data may describe far more pixels than it has bytes (runs, deltas, an early
+// end), but not without bound: this caps what a tiny file can make us allocate.
+constexpr std::int64_t kMaxPixelsPerRleByte = 4096;
+
+struct TBmpLayout {
+  std::int64_t Start = 0;
+  std::int64_t DataSize = 0;
+  std::uint32_t PixelOffset = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;  // as stored: negative for top-down rows
+  int Bits = 0;
+  std::uint32_t Compression = bcNone;
+  std::uint32_t ImageSize = 0;
+  std::array<std::uint32_t, 3> Masks{};
+};
+
+bool ReadColorTable(TStream& stream, std::int64_t count, int entryBytes, TImageParams& params, TIOProgress& progress) {
+  const auto bytes = CheckedMul(count, entryBytes);
+  if (!bytes || *bytes > stream.Remaining()) {
+    progress.Fail("the colour table runs past the end of the file");
+    return false;
+  }
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(*bytes));
+  stream.ReadExact(raw.data(), *bytes);
+  params.ColorMap.resize(std::size_t(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::uint8_t* e = raw.data() + i * entryBytes;
+    params.ColorMap[std::size_t(i)] = {e[0], e[1], e[2]};
+  }
+  return true;
+}
+
+bool ReadCoreHeader(TStream& stream, TBmpLayout& layout, TImageParams& params, TIOProgress& progress) {
+  std::uint8_t h[kBmpCoreHeaderSize];
+  if (!stream.ReadExact(h, sizeof h)) {
+    progress.Fail("the file ends inside the bitmap header");
+    return false;
+  }
+  params.BmpVersion = 2;
+  layout.Width = GetU16LE(h + 4);
+  layout.Height = GetU16LE(h + 6);
+  layout.Bits = GetU16LE(h + 10);
+  params.DpiX = DefaultDpiX();
+  params.DpiY = DefaultDpiY();
+  return layout.Bits > 8 || ReadColorTable(stream, std::int64_t(1) << layout.Bits, 3, params, progress);
+}
+
+bool ReadInfoHeader(TStream& stream, std::uint32_t size, TBmpLayout& layout, TImageParams& params,
+                    TIOProgress& progress) {
+  std::uint8_t raw[kBmpOs2HeaderSize] = {};
+  const std::int64_t infoStart = stream.Position();
+  const std::int64_t taken = std::max<std::int64_t>(std::min<std::int64_t>(size, kBmpOs2HeaderSize), 4);
+  if (!stream.ReadExact(raw, taken) || std::int64_t(size) > stream.Size() - infoStart) {
+    progress.Fail("the file ends inside the bitmap header");
+    return false;
+  }
+  if (size > kBmpOs2HeaderSize) stream.Seek(infoStart + size);
+  const TBmpInfoHeader h = ParseInfoHeader(raw);
+  params.BmpVersion = size == kBmpOs2HeaderSize ? 3 : size == kBmpInfoHeaderSize ? 1 : 0;
+  layout.Width = h.Width;
+  layout.Height = h.Height;
+  layout.Bits = h.BitCount;
+  layout.Compression = h.Compression;
+  layout.ImageSize = h.ImageSize;
+  layout.Masks = h.Masks;
+  params.DpiX = DpiFromPixelsPerMetre(h.XPelsPerMeter, DefaultDpiX());
+  params.DpiY = DpiFromPixelsPerMetre(h.YPelsPerMeter, DefaultDpiY());
+  std::int64_t colours = h.ColorsUsed;
+  if (colours == 0 && layout.Bits <= 8) colours = std::int64_t(1) << layout.Bits;
+  if (colours != 0 && !ReadColorTable(stream, colours, 4, params, progress)) return false;
+  if (layout.Compression == bcBitFields && !MasksInHeader(size)) {
+    std::uint8_t m[12];
+    if (!stream.ReadExact(m, sizeof m)) {
+      progress.Fail("the file ends inside the bit-field masks");
+      return false;
+    }
+    for (int i = 0; i < 3; ++i) layout.Masks[std::size_t(i)] = GetU32LE(m + 4 * i);
+  }
+  return true;
+}
+
+// Which depth and compression pairs have a decoder; the reason why not otherwise.
+const char* UnsupportedLayout(const TBmpLayout& l) {
+  switch (l.Bits) {
+    case 1: case 24:
+      return l.Compression == bcNone ? nullptr : "compressed bitmaps of this depth are not supported";
+    case 4:
+      return l.Compression == bcNone || l.Compression == bcRle4 ? nullptr : "4-bit bitmaps support only RLE4 compression";
+    case 8:
+      return l.Compression == bcNone || l.Compression == bcRle8 ? nullptr : "8-bit bitmaps support only RLE8 compression";
+    case 16: case 32:
+      return l.Compression == bcNone || l.Compression == bcBitFields ? nullptr
+                                                                     : "compressed bitmaps of this depth are not supported";
+    default:
+      return "bitmaps of this depth are not supported";
+  }
+}
+
+void SetDepthParams(int bits, TImageParams& params) {
+  params.BitsPerSample = bits == 16 ? 5 : bits <= 8 ? bits : 8;
+  params.SamplesPerPixel = bits <= 8 ? 1 : 3;
+}
+
+bool SizeAllowed(const TBmpLayout& l, TIOProgress& progress) {
+  if (l.Width < 1 || l.Height == 0 || l.Height == INT32_MIN) {
+    progress.Fail("the bitmap has no pixels (width or height below 1)");
+    return false;
+  }
+  if (!DimensionsAllowed(l.Width, std::abs(l.Height))) {
+    progress.Fail("image larger than the 2^28-pixel limit");
+    return false;
+  }
+  return true;
+}
+
+// Whether the pixel data could hold the picture at all, checked before the raster is sized.
+bool DataCanHold(const TBmpLayout& l, std::int64_t available, std::int64_t rleSize, TIOProgress& progress) {
+  const std::int64_t height = std::abs(std::int64_t(l.Height));
+  const std::int64_t pixels = std::int64_t(l.Width) * height;
+  const bool rle = l.Compression == bcRle4 || l.Compression == bcRle8;
+  const bool fits = rle ? rleSize > 0 && pixels / kMaxPixelsPerRleByte <= rleSize
+                        : PaddedRowBytes(l.Width, l.Bits) * (height - 1) < available;
+  if (!fits) progress.Fail("the file is too short for the image size in its header");
+  return fits;
+}
+
+void ReportRow(TIOProgress& progress, std::int32_t rowsDone, std::int32_t height) {
+  if (progress.Handler) progress.Report(int(std::trunc(double(rowsDone) * 100.0 / height)));
+}
+
+void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImageParams& params,
+              TIOProgress& progress) {
+  const std::int32_t height = bitmap.Height();
+  const std::int64_t rowBytes = PaddedRowBytes(l.Width, l.Bits);
+  const bool direct = l.Bits == 1 || l.Bits == 24;
+  std::vector<std::uint8_t> row(direct ? 0 : std::size_t(rowBytes));
+  const auto lut = PaletteLookup(params.ColorMap);
+  TBitFieldDecoder fields;
+  if (l.Bits == 16) {
+    const std::string problem = fields.Configure(l.Compression == bcBitFields ? l.Masks : kMasks555);
+    if (!problem.empty()) return progress.Fail(problem);
+  }
+  for (std::int32_t i = 0; i < height; ++i) {
+    ReportRow(progress, i, height);
+    if (progress.IsAborted()) return;
+    std::uint8_t* dst = bitmap.RowStart(l.Height > 0 ? height - 1 - i : i);
+    std::uint8_t* src = direct ? dst : row.data();
+    if (!stream.ReadExact(src, rowBytes)) return progress.Fail("the file ends before the last row");
+    switch (l.Bits) {
+      case 4: case 8: ExpandIndexedRow(src, l.Bits, l.Width, lut, dst); break;
+      case 16: fields.DecodeRow(src, l.Width, dst); break;
+      case 32:
+        for (std::int32_t x = 0; x < l.Width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+        break;
+      default: break;
+    }
+  }
+}
+
+// A table of (white, black) means set bits are black; the raster's set bits are white.
+void ApplyInvertedMonoPalette(TBitmap& bitmap, const TImageParams& params) {
+  const auto& map = params.ColorMap;
+  if (map.size() != 2 || !(map[0] == TBgrTriple{255, 255, 255}) || !(map[1] == TBgrTriple{0, 0, 0})) return;
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* row = bitmap.RowStart(y);
+    for (std::int64_t i = 0; i < bitmap.RowBytes(); ++i) row[i] = std::uint8_t(~row[i]);
+  }
+}
+
+void ReadRle(TStream& stream, const TBmpLayout& l, std::int64_t rleSize, TBitmap& bitmap,
+             const TImageParams& params, TIOProgress& progress) {
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(rleSize));
+  if (!stream.ReadExact(data.data(), rleSize)) return progress.Fail("the file ends inside the RLE data");
+  if (l.Compression == bcRle8)
+    DecodeRle8(bitmap, data.data(), rleSize, progress, params.ColorMap);
+  else
+    DecodeRle4(bitmap, data.data(), rleSize, progress, params.ColorMap);
+}
+
+}  // namespace
+
+void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool paramsOnly,
+                   TIOProgress& progress, TImageParams& params) {
+  TBmpLayout l;
+  l.Start = stream.Position();
+  std::uint8_t fileHeader[kBmpFileHeaderSize];
+  if (!stream.ReadExact(fileHeader, sizeof fileHeader)) return progress.Fail("the file is too short for a bitmap");
+  const std::uint32_t storedSize = GetU32LE(fileHeader + 2);
+  if (storedSize != 0 && dataSize < 1) dataSize = storedSize;
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return progress.Fail("not a bitmap file (no \"BM\" signature)");
+  l.PixelOffset = GetU32LE(fileHeader + 10);
+
+  std::uint32_t headerSize = 0;
+  if (!stream.ReadU32LE(headerSize)) return progress.Fail("the file ends inside the bitmap header");
+  stream.Seek(stream.Position() - 4);
+  params.ColorMap.clear();
+  const bool headerRead = headerSize == kBmpCoreHeaderSize ? ReadCoreHeader(stream, l, params, progress)
+                                                           : ReadInfoHeader(stream, headerSize, l, params, progress);
+  if (!headerRead) return;
+  if (l.Compression == bcNone || l.Compression == bcBitFields) params.BmpCompression = 0;
+  if (l.Compression == bcRle8 || l.Compression == bcRle4) params.BmpCompression = 1;
+  params.Width = l.Width;
+  params.Height = std::abs(l.Height);
+  SetDepthParams(l.Bits, params);
+
+  if (!SizeAllowed(l, progress)) return;
+  if (const char* why = UnsupportedLayout(l)) return progress.Fail(why);
+  const bool rle = l.Compression == bcRle8 || l.Compression == bcRle4;
+  if (rle && l.Height < 0) return progress.Fail("top-down bitmaps cannot be run-length encoded");
+  if (l.PixelOffset != 0) {
+    if (std::int64_t(l.PixelOffset) > stream.Size() - l.Start) return progress.Fail("the pixel data offset is past the end of the file");
+    stream.Seek(l.Start + l.PixelOffset);
+  }
+  // The stored sizes may be wrong in either direction; never read past the stream.
+  std::int64_t rleSize = dataSize > 0 ? dataSize - (stream.Position() - l.Start) : std::int64_t(l.ImageSize);
+  if (rleSize <= 0 || rleSize > stream.Remaining()) rleSize = stream.Remaining();
+  if (paramsOnly) return;
+
+  if (!DataCanHold(l, stream.Remaining(), rleSize, progress)) return;
+  bitmap.SetSize(0, 0);
+  bitmap.SetPixelFormat(l.Bits == 1 ? pxMono1 : pxRgb24);
+  if (!bitmap.SetSize(l.Width, std::abs(l.Height))) return progress.Fail("image larger than the 2^28-pixel limit");
+  if (rle) {
+    ReadRle(stream, l, rleSize, bitmap, params, progress);
+  } else {
+    ReadRows(stream, l, bitmap, params, progress);
+    if (l.Bits == 1) ApplyInvertedMonoPalette(bitmap, params);
+  }
+}
+
+}  // namespace pictavo
