@@ -1,12 +1,14 @@
 // One full repaint of the image view over a 6000x4000 picture at several zoom levels:
 // what scrolling and zooming cost. The viewport is 1280x960, painted into an image of the
-// backing store's format, scrolled to the middle of the picture.
+// backing store's format, scrolled to the middle of the picture. Qt's raster engine may
+// share the work with its own threads, so wall time is what counts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "view/bitmap_image.h"
 #include "view/view_painter.h"
 
 using namespace pictavo;
@@ -46,9 +48,17 @@ void BM_FullRepaint(benchmark::State& state) {
     painter.end();
     benchmark::DoNotOptimize(backingStore.constBits());
   }
-  state.SetItemsProcessed(state.iterations() * kViewport.width() * kViewport.height());
 }
-BENCHMARK(BM_FullRepaint)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(800)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// For comparison: what converting the whole picture once per repaint would cost.
+void BM_ConvertWholePicture(benchmark::State& state) {
+  for (auto _ : state) {
+    QImage converted = BitmapToQImage(Picture());
+    benchmark::DoNotOptimize(converted.constBits());
+  }
+}
+BENCHMARK(BM_ConvertWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,12 +4,15 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "workspace/program_picture.h"
+
 namespace pictavo {
 
 TfrmChildView::TfrmChildView(TDocumentHost& host, const QString& caption)
     : host_(host), view_(new TImageBox(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
+  setWindowIcon(ProgramIcon());
   setWidget(view_);
   resize(271, 236);
   connect(view_, &TImageView::ImageChange, this, [this] {

@@ -11,7 +11,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 convert -size 240x160 gradient:'#1f6fb5'-'#f5c542' "$work/a.bmp"
-convert -size 200x200 pattern:checkerboard -fill '#c0392b' -draw 'circle 100,100 100,40' "$work/b.bmp"
+convert rose: -resize 280% "$work/b.bmp"
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
