@@ -3,8 +3,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Test)
 include(GNUInstallDirs)
 
-set(CMAKE_AUTOMOC ON)
-
 file(GLOB_RECURSE pictavo_gui_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/view/*.cpp
      ${CMAKE_SOURCE_DIR}/workspace/*.cpp
@@ -19,6 +17,8 @@ file(GLOB_RECURSE pictavo_gui_headers CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/platform/*.h)
 
 add_library(pictavo_gui STATIC ${pictavo_gui_sources} ${pictavo_gui_headers})
+# Only the widget targets run moc; the core targets stay plain C++.
+set_target_properties(pictavo_gui PROPERTIES AUTOMOC ON)
 target_include_directories(pictavo_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pictavo_gui PUBLIC
     pictavo_printing pictavo_scanner pictavo_processing pictavo_formats pictavo_imageio
@@ -58,11 +58,17 @@ if(PICTAVO_TESTS)
   foreach(src ${gui_test_sources})
     get_filename_component(stem ${src} NAME_WE)
     add_executable(test_gui_${stem} ${src})
+    set_target_properties(test_gui_${stem} PROPERTIES AUTOMOC ON)
     target_link_libraries(test_gui_${stem} PRIVATE pictavo_gui_test_support)
     add_test(NAME gui.${stem} COMMAND test_gui_${stem})
     set_tests_properties(gui.${stem} PROPERTIES LABELS gui
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_TMP=${CMAKE_BINARY_DIR}/gui-tmp")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
+
+  # The view again on a screen of two device pixels a logical pixel.
+  add_test(NAME gui.image_view_test.hidpi COMMAND test_gui_image_view_test)
+  set_tests_properties(gui.image_view_test.hidpi PROPERTIES LABELS gui
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
 
   # Start-up on a real X display: the program itself, started as a user would.
   find_program(XVFB_RUN xvfb-run)

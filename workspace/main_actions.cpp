@@ -200,6 +200,7 @@ void TMainActions::BuildToolBar(QMainWindow& window) {
       action->setStatusTip(def.Hint);
     }
     toolBar_->addAction(action);
+    toolBar_->widgetForAction(action)->setFixedSize(31, 30);
     toolButtons_[def.Command] = action;
   }
 }

@@ -51,7 +51,12 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   UpdateCommandStates();
 }
 
-TMainForm::~TMainForm() { disconnect(idle_); }
+TMainForm::~TMainForm() {
+  // The documents outlive this part of the window; their last signals must not reach it.
+  disconnect(idle_);
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (TfrmChildView* doc : Documents()) disconnect(doc->View(), nullptr, this, nullptr);
+}
 
 void TMainForm::BuildStatusBar() {
   hintPanel_ = new QLabel;

@@ -149,15 +149,16 @@ class ImageViewTest : public QObject {
     view.show();
     QSignalSpy changes(&view, &TImageView::ImageChange);
     const double s = view.Geometry().Scale();
+    // Even pixels, so that they stay addressable when a logical pixel covers two.
     auto point = [s](int x, int y) { return QPoint(int((x + 0.5) * s), int((y + 0.5) * s)); };
     QWidget* port = view.viewport();
-    QTest::mousePress(port, Qt::LeftButton, {}, point(10, 5));
+    QTest::mousePress(port, Qt::LeftButton, {}, point(10, 6));
     QMouseEvent move(QEvent::MouseMove, point(30, 20), port->mapToGlobal(point(30, 20)), Qt::NoButton,
                      Qt::LeftButton, {});
     QApplication::sendEvent(port, &move);
     QTest::mouseRelease(port, Qt::LeftButton, {}, point(30, 20));
     QVERIFY(view.SelectionPresent());
-    QCOMPARE(SelectionBox(view.SelectionMask()), QRect(QPoint(10, 5), QPoint(30, 20)));
+    QCOMPARE(SelectionBox(view.SelectionMask()), QRect(QPoint(10, 6), QPoint(30, 20)));
     QVERIFY(view.SelectionMask().GetPixel(30, 20));
     QVERIFY(!view.SelectionMask().GetPixel(31, 20));
     QCOMPARE(changes.count(), 0);  // selecting is not an image change
