@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace pictavo {
 
@@ -41,6 +42,10 @@ std::array<TBgrTriple, 256> PaletteLookup(const std::vector<TBgrTriple>& colorMa
 
 void ExpandIndexedRow(const std::uint8_t* src, int bits, std::int32_t width,
                       const std::array<TBgrTriple, 256>& lut, std::uint8_t* dst) {
+  if (bits == 8) {
+    for (std::int32_t x = 0; x < width; ++x, dst += 3) std::memcpy(dst, &lut[src[x]], 3);
+    return;
+  }
   const int perByte = 8 / bits;
   const unsigned valueMask = (1u << bits) - 1;
   for (std::int32_t x = 0; x < width; ++x, dst += 3) {

@@ -16,7 +16,6 @@ constexpr std::int64_t kMaxPixelsPerRleByte = 4096;
 
 struct TBmpLayout {
   std::int64_t Start = 0;
-  std::int64_t DataSize = 0;
   std::uint32_t PixelOffset = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;  // as stored: negative for top-down rows

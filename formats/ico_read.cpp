@@ -37,6 +37,8 @@ struct TIconLayout {
   int Bits = 0;
   std::int64_t PaletteSize = 0;
   std::uint32_t Compression = bcNone;
+  std::array<std::uint32_t, 3> Masks{};
+  bool MasksInHeader = false;
 };
 
 bool ReadEntry(TStream& stream, std::int64_t start, int index, TIconEntry& e) {
@@ -66,6 +68,8 @@ bool ResolveLayout(const TIconKind& kind, const TIconEntry& e, const TBmpInfoHea
   }
   l.PaletteSize = colourCount != 0 ? colourCount : l.Bits <= 8 ? std::int64_t(1) << l.Bits : 0;
   l.Compression = h.Compression;
+  l.Masks = h.Masks;
+  l.MasksInHeader = MasksInHeader(h.Size);
   l.Width = e.Width != 0 ? e.Width : h.Width;
   l.Height = e.Height != 0 ? e.Height : h.Height / 2;
   const bool headerDiffers = e.Width != 0 && h.Width != 0 && e.Width != h.Width;
@@ -205,8 +209,8 @@ void DecodePixels(TStream& stream, const TIconLayout& l, TBitmap& bitmap, TImage
                   TBgrTriple background, TIOProgress& progress) {
   TBitFieldDecoder fields;
   if (l.Bits == 16) {
-    std::array<std::uint32_t, 3> masks = kMasks555;
-    if (l.Compression == bcBitFields) {
+    std::array<std::uint32_t, 3> masks = l.Compression == bcBitFields ? l.Masks : kMasks555;
+    if (l.Compression == bcBitFields && !l.MasksInHeader) {
       std::uint8_t m[12];
       if (!stream.ReadExact(m, sizeof m)) return progress.Fail("the file ends inside the bit-field masks");
       for (int i = 0; i < 3; ++i) masks[std::size_t(i)] = GetU32LE(m + 4 * i);
@@ -259,13 +263,15 @@ void ReadIconImage(const TIconKind& kind, TStream& stream, TBitmap& bitmap, TIma
   const std::int64_t imageStart = stream.Position();
   std::uint8_t raw[kBmpOs2HeaderSize] = {};
   if (!stream.ReadExact(raw, kBmpInfoHeaderSize)) return progress.Fail("the file ends inside the icon image header");
+  const std::uint32_t headerSize = GetU32LE(raw);
+  if (headerSize > kBmpInfoHeaderSize) {
+    if (std::int64_t(headerSize) > stream.Size() - imageStart) return progress.Fail("the file ends inside the icon image header");
+    stream.ReadExact(raw + kBmpInfoHeaderSize, std::min<std::int64_t>(headerSize, kBmpOs2HeaderSize) - kBmpInfoHeaderSize);
+    stream.Seek(imageStart + headerSize);
+  }
   const TBmpInfoHeader h = ParseInfoHeader(raw);
   params.DpiX = DpiFromPixelsPerMetre(h.XPelsPerMeter, DefaultDpiX());
   params.DpiY = DpiFromPixelsPerMetre(h.YPelsPerMeter, DefaultDpiY());
-  if (h.Size > kBmpInfoHeaderSize) {
-    if (std::int64_t(h.Size) > stream.Size() - imageStart) return progress.Fail("the file ends inside the icon image header");
-    stream.Seek(imageStart + h.Size);
-  }
 
   TIconLayout l;
   if (!ResolveLayout(kind, entry, h, l, progress)) return;

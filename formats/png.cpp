@@ -1,7 +1,33 @@
+#include "formats/png.h"
+
+#include <png.h>
+
 #include "formats/install.h"
+#include "imageio/codec_table.h"
 
 namespace pictavo {
 
-void InstallPngCodecs() {}
+namespace {
+
+void ReadPng(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+             const TReadContext& ctx) {
+  ReadPngStream(stream, bitmap, params, ctx.Alpha, ctx.ParamsOnly, progress);
+}
+
+void WritePng(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+              const TWriteContext& ctx) {
+  WritePngStream(stream, bitmap, params, ctx.Alpha, progress);
+}
+
+}  // namespace
+
+bool IsPngStream(TStream& stream) {
+  png_byte signature[8] = {};
+  const std::int64_t got = stream.Read(signature, sizeof signature);
+  stream.Seek(stream.Position() - got);
+  return got == 8 && png_sig_cmp(signature, 0, 8) == 0;
+}
+
+void InstallPngCodecs() { InstallFormatCodec(ftPng, {ReadPng, WritePng, IsPngStream}); }
 
 }  // namespace pictavo

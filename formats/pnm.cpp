@@ -19,14 +19,14 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// A token as a decimal number, -1 when it is not one.
-long long TokenNumber(const std::string& t) {
+}  // namespace
+
+long long PnmTokenNumber(const std::string& t) {
   long long v = -1;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size() || v < 0) return -1;
   return v;
 }
-}  // namespace
 
 std::string ReadPnmToken(TStream& stream) {
   std::uint8_t c;
@@ -35,7 +35,9 @@ std::string ReadPnmToken(TStream& stream) {
     if (c == '#') {
       std::string comment;
       while (stream.ReadByte(c) && c != '\n' && c != '\r') comment += char(c);
-      return "#" + Trim(comment);
+      std::string token(1, '#');
+      token += Trim(comment);
+      return token;
     }
     if (IsAlnum(c)) break;
   }
@@ -58,10 +60,10 @@ bool IsPnmStream(TStream& stream) {
       magic = t;
       stage = 1;
     } else if (stage == 1) {
-      width = TokenNumber(t);
+      width = PnmTokenNumber(t);
       if (width != 0) stage = 2;
     } else if (stage == 2) {
-      height = TokenNumber(t);
+      height = PnmTokenNumber(t);
       if (height == 0) continue;
       if (magic == "P1" || magic == "P4") break;
       stage = 3;
@@ -72,7 +74,6 @@ bool IsPnmStream(TStream& stream) {
   return width > 0 && height > 0;
 }
 
-
-void InstallPnmCodecs() { InstallFormatCodec(ftPxm, {nullptr, nullptr, IsPnmStream}); }
+void InstallPnmCodecs() { InstallFormatCodec(ftPxm, {ReadPnmStream, WritePnmStream, IsPnmStream}); }
 
 }  // namespace pictavo

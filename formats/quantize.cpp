@@ -12,11 +12,25 @@ namespace {
 
 // Below this many colours the box split gives better palettes; from here on the network.
 constexpr int kNeuralFromColours = 128;
+constexpr int kMaxColours = 256;
+
+using TMethod = std::variant<TBoxQuantizer, TNeuralQuantizer>;
+
+// One dispatch a row, not a pixel.
+template <typename Index>
+void MapRowWith(const TMethod& method, const std::uint8_t* bgr,
+                std::int32_t width, Index* indices) {
+  std::visit(
+      [&](const auto& m) {
+        for (std::int32_t x = 0; x < width; ++x, bgr += 3) indices[x] = Index(m.ColorIndex({bgr[0], bgr[1], bgr[2]}));
+      },
+      method);
+}
 
 }  // namespace
 
 struct TColorQuantizer::Impl {
-  std::variant<TBoxQuantizer, TNeuralQuantizer> Method;
+  TMethod Method;
 };
 
 TColorQuantizer::TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int colours) {
@@ -27,7 +41,8 @@ TColorQuantizer::TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int
     ExpandToRgb24(bitmap, expanded);
     source = &expanded;
   }
-  colours = std::max(colours, 1);
+  // Palettes past 256 entries serve no format, and the network's set-up grows with the square.
+  colours = std::clamp(colours, 1, kMaxColours);
   if (colours < kNeuralFromColours) {
     impl_.reset(new Impl{TBoxQuantizer(*source, colours)});
     std::get<TBoxQuantizer>(impl_->Method).WritePalette(palette);
@@ -44,12 +59,11 @@ int TColorQuantizer::ColorIndex(TBgrTriple colour) const {
 }
 
 void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const {
-  std::visit(
-      [&](const auto& m) {
-        for (std::int32_t x = 0; x < width; ++x, bgr += 3)
-          indices[x] = std::uint8_t(m.ColorIndex({bgr[0], bgr[1], bgr[2]}));
-      },
-      impl_->Method);
+  MapRowWith(impl_->Method, bgr, width, indices);
+}
+
+void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const {
+  MapRowWith(impl_->Method, bgr, width, indices);
 }
 
 }  // namespace pictavo

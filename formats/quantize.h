@@ -10,16 +10,19 @@ namespace pictavo {
 
 class TColorQuantizer {
  public:
-  // Builds a palette of `colours` entries for a pxRgb24 picture into the caller's
-  // `palette`: box splitting below 128 colours, a self-organising network from 128 on.
+  // Builds a palette of `colours` entries (1 to 256) for a pxRgb24 picture into the
+  // caller's `palette`: box splitting below 128 colours, a self-organising network from
+  // 128 on. The box split fills one entry per box and leaves the rest as they were.
   TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int colours);
   ~TColorQuantizer();
   TColorQuantizer(const TColorQuantizer&) = delete;
   TColorQuantizer& operator=(const TColorQuantizer&) = delete;
   // The palette index for any colour.
   int ColorIndex(TBgrTriple colour) const;
-  // The palette index of each pixel of one pxRgb24 row, one index a byte.
+  // The palette index of each pixel of one pxRgb24 row (one index a byte for palettes
+  // of up to 256 entries).
   void MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const;
+  void MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const;
 
  private:
   struct Impl;

@@ -77,6 +77,10 @@ void DitherToBlackWhite(TBitmap& bitmap, TIOProgress* progress) {
 }
 
 void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TIOProgress* progress) {
+  if (source.PixelFormat() == pxRgb24) {
+    destination = source;
+    return;
+  }
   TBitmap out(source.Width(), source.Height(), pxRgb24);
   for (std::int32_t y = 0; y < source.Height(); ++y) {
     const std::uint8_t* src = source.RowStart(y);
@@ -106,10 +110,12 @@ void QuantizeInPlace(TBitmap& bitmap, int colours, TBgrTriple* palette, TIOProgr
   std::vector<TBgrTriple> own(static_cast<std::size_t>(std::max(colours, 1)));
   TBgrTriple* entries = palette ? palette : own.data();
   const TColorQuantizer quantizer(bitmap, entries, colours);
+  std::vector<int> indices(static_cast<std::size_t>(bitmap.Width()));
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
     std::uint8_t* p = bitmap.RowStart(y);
+    quantizer.MapRow(p, bitmap.Width(), indices.data());
     for (std::int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
-      const TBgrTriple c = entries[quantizer.ColorIndex({p[0], p[1], p[2]})];
+      const TBgrTriple c = entries[indices[std::size_t(x)]];
       p[0] = c.Blue;
       p[1] = c.Green;
       p[2] = c.Red;

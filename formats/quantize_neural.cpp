@@ -15,6 +15,8 @@ constexpr std::int32_t kRadiusBias = 64;
 constexpr std::int32_t kNeighbourDivisor = 262144;
 constexpr std::int32_t kBetaFrequency = 64;
 constexpr std::int32_t kBetaGammaBias = 65536;
+constexpr int kMemoBits = 16;
+constexpr std::uint64_t kEmptySlot = ~std::uint64_t(0);
 
 // A stride that is not a divisor of the data length, so the walk visits pixels evenly.
 std::int64_t SampleStep(std::int64_t pixels) {
@@ -48,7 +50,8 @@ struct TNeuralQuantizer::Training {
 };
 
 TNeuralQuantizer::TNeuralQuantizer(const TBitmap& bitmap, int colours)
-    : count_(colours), network_(std::size_t(colours)), palette_(std::size_t(colours)) {
+    : count_(colours), network_(std::size_t(colours)), palette_(std::size_t(colours)),
+      memo_(std::size_t(1) << kMemoBits, kEmptySlot) {
   Learn(bitmap);
   for (int i = 0; i < count_; ++i) {
     Neuron& n = network_[std::size_t(i)];
@@ -167,6 +170,15 @@ void TNeuralQuantizer::BuildGreenIndex() {
 }
 
 int TNeuralQuantizer::ColorIndex(TBgrTriple colour) const {
+  const std::uint32_t key = std::uint32_t(colour.ToColor());
+  std::uint64_t& slot = memo_[(key * 2654435761u) >> (32 - kMemoBits)];
+  if ((slot >> 16) == key) return int(slot & 0xFFFF);
+  const int index = Search(colour);
+  slot = (std::uint64_t(key) << 16) | std::uint64_t(index);
+  return index;
+}
+
+int TNeuralQuantizer::Search(TBgrTriple colour) const {
   const int g = colour.Green, b = colour.Blue, r = colour.Red;
   int best = 1000, answer = 0;
   int i = greenIndex_[std::size_t(g)], j = i - 1;

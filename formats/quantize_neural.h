@@ -21,6 +21,7 @@ class TNeuralQuantizer {
   int ColorIndex(TBgrTriple colour) const;
 
  private:
+  int Search(TBgrTriple colour) const;
   struct Neuron {
     std::int32_t Blue, Green, Red;
     std::int32_t Index;  // position before the green sort
@@ -36,6 +37,9 @@ class TNeuralQuantizer {
   std::vector<Neuron> network_;
   std::vector<TBgrTriple> palette_;
   std::array<int, 256> greenIndex_{};
+  // Memo of the (pure) search: pictures repeat colours, and the search is the slow part.
+  // Each slot holds colour << 16 | index, or all ones when empty.
+  mutable std::vector<std::uint64_t> memo_;
 };
 
 }  // namespace pictavo

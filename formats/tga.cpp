@@ -19,7 +19,6 @@ bool IsTgaStream(TStream& stream) {
   return knownType && knownDepth && !anymap;
 }
 
-
-void InstallTgaCodecs() { InstallFormatCodec(ftTga, {nullptr, nullptr, IsTgaStream}); }
+void InstallTgaCodecs() { InstallFormatCodec(ftTga, {ReadTgaStream, WriteTgaStream, IsTgaStream}); }
 
 }  // namespace pictavo

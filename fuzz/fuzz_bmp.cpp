@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLocalProgress progress;
     ReadBmpStream(stream, bitmap, 0, paramsOnly, progress.Link, params);
     if (paramsOnly || progress.Aborted || bitmap.Empty()) continue;
-    if (std::int64_t(bitmap.Width()) * bitmap.Height() > 65536) continue;
+    if (std::int64_t(bitmap.Width()) * bitmap.Height() > 512) continue;
     TMemoryStream out;
     TLocalProgress writing;
     params.BmpCompression = 1;

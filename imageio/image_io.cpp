@@ -175,7 +175,7 @@ void TImageIO::RunRead(std::int32_t fileType, TStream& stream, TReadContext ctx)
   }
 }
 
-void TImageIO::RunWrite(std::int32_t fileType, TStream& stream) {
+void TImageIO::RunWrite(std::int32_t fileType, TStream& stream, bool toFile) {
   TIOProgress progress = MakeProgress();
   const TWriteProc write = FormatCodec(fileType).Write;
   if (!write) {
@@ -184,7 +184,7 @@ void TImageIO::RunWrite(std::int32_t fileType, TStream& stream) {
   }
   TWriteContext ctx;
   ctx.Alpha = AlphaMask();
-  ctx.StreamHeaders = StreamHeaders;
+  ctx.StreamHeaders = StreamHeaders && !toFile;
   try {
     write(stream, *target_, Params, progress, ctx);
   } catch (const std::bad_alloc&) {
@@ -269,7 +269,7 @@ bool TImageIO::WriteFileAtomically(const std::string& fileName, std::int32_t fil
   ::close(fd);
   {
     TFileStream file(temp, TFileStream::fmCreate);
-    RunWrite(fileType, file);
+    RunWrite(fileType, file, true);
     if (!file.Close() && !Aborted) {
       Aborted = true;
       AbortReason = "the file could not be written completely (is the disk full?)";

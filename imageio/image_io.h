@@ -82,7 +82,8 @@ class TImageIO : private TViewObserver {
   void Start();
   TIOProgress MakeProgress();
   void RunRead(std::int32_t fileType, TStream& stream, TReadContext ctx);
-  void RunWrite(std::int32_t fileType, TStream& stream);
+  // File saves never frame their data in the stream block header.
+  void RunWrite(std::int32_t fileType, TStream& stream, bool toFile = false);
   void LoadFileWithCodec(const std::string& fileName, std::int32_t fileType);
   void ReadPcxStream(TStream& stream);
   void WritePcxStream(TStream& stream);

@@ -114,7 +114,10 @@ template <typename T, std::size_t N>
 struct Traits<std::array<T, N>> {
   static std::string Json(const std::array<T, N>& a) {
     std::string out = "[";
-    for (std::size_t i = 0; i < N; ++i) out += (i ? "," : "") + Traits<T>::Json(a[i]);
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i) out += ',';
+      out += Traits<T>::Json(a[i]);
+    }
     return out + "]";
   }
   static std::string Parse(const std::string& s, std::array<T, N>& a) {
@@ -137,7 +140,10 @@ TParamField Field(const char* name) {
 
 std::string CommentsJson(const TImageParams& p) {
   std::string out = "[";
-  for (std::size_t i = 0; i < p.PxmComments.size(); ++i) out += (i ? "," : "") + JsonQuote(p.PxmComments[i]);
+  for (std::size_t i = 0; i < p.PxmComments.size(); ++i) {
+    if (i) out += ',';
+    out += JsonQuote(p.PxmComments[i]);
+  }
   return out + "]";
 }
 

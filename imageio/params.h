@@ -40,9 +40,10 @@ using TGifLzwDecoder = void (*)(TStream& stream, std::int32_t height, std::int32
                                 std::uint8_t* indices, bool interlaced);
 using TGifLzwEncoder = void (*)(TStream& stream, std::int32_t height, std::int32_t width,
                                 bool interlaced, const std::uint8_t* indices, int bitsPerPixel);
-// TIFF LZW decoder: called for each row with the strip's remaining input and the row's
-// byte length; returns the decoded row or nullptr on failure. After a strip's last row it
-// is called once with input == nullptr to release `state`.
+// TIFF LZW decoder: called for each row with the whole strip (the same input on every
+// call of a strip; the decoder keeps its position in `state`) and the row's byte length;
+// returns the decoded row or nullptr on failure. After a strip's last row it is called
+// once with input == nullptr to release `state`.
 using TTiffLzwDecoder = const std::uint8_t* (*)(const std::uint8_t* input, std::int64_t inputLength,
                                                 std::int64_t rowLength, void** state);
 // TIFF LZW encoder: called for each row; after the last row once with row == nullptr to

@@ -27,16 +27,17 @@ constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
 }();
 
 // Destination pixel (x, y) of a w x h turn is the source pixel at
-// origin + x * stepX + y * stepY (byte offsets). Square tiles keep both the rows written
-// and the columns read in cache.
+// origin + x * stepX + y * stepY (byte offsets). Tiles are narrow across the source's
+// rows and long along them: the few source lines in use stay in cache and are read in
+// address order, which measured about twice as fast as square tiles.
 void TurnRgb(const TBitmap& src, TBitmap& dst, std::ptrdiff_t origin, std::ptrdiff_t stepX, std::ptrdiff_t stepY) {
-  constexpr std::int32_t kTile = 32;
+  constexpr std::int32_t kTileX = 8, kTileY = 256;
   const std::uint8_t* base = src.Bits() + origin;
   const std::int32_t w = dst.Width(), h = dst.Height();
-  for (std::int32_t y0 = 0; y0 < h; y0 += kTile) {
-    const std::int32_t y1 = std::min(h, y0 + kTile);
-    for (std::int32_t x0 = 0; x0 < w; x0 += kTile) {
-      const std::int32_t x1 = std::min(w, x0 + kTile);
+  for (std::int32_t y0 = 0; y0 < h; y0 += kTileY) {
+    const std::int32_t y1 = std::min(h, y0 + kTileY);
+    for (std::int32_t x0 = 0; x0 < w; x0 += kTileX) {
+      const std::int32_t x1 = std::min(w, x0 + kTileX);
       for (std::int32_t y = y0; y < y1; ++y) {
         std::uint8_t* d = dst.RowStart(y) + 3 * std::ptrdiff_t(x0);
         const std::uint8_t* s = base + std::ptrdiff_t(y) * stepY + std::ptrdiff_t(x0) * stepX;

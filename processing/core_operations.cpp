@@ -1,9 +1,195 @@
+// The geometry, resampling and colour operations as CLI options. Every entry runs one
+// operation of a processing component attached to the document's view, without undo.
+#include <algorithm>
+
+#include "processing/colour_adjust.h"
+#include "processing/geometry.h"
+#include "processing/image_proc.h"
+#include "processing/operation_args.h"
 #include "processing/operation_table.h"
 
 namespace pictavo {
 
+namespace {
+
+constexpr const char* kTooLarge = "the result would be larger than the 2^28-pixel limit";
+
+// A component on the view for one operation; scripts have no use for the undo copy.
+struct TScriptProc {
+  TImageProc Proc;
+  explicit TScriptProc(TViewLink& view) {
+    Proc.AutoUndo = false;
+    Proc.SetAttachedView(&view);
+  }
+};
+
+// Runs a colour worker over the whole image and announces the change.
+template <typename Worker>
+std::string RunWorker(TOperationContext& ctx, Worker worker) {
+  TBitmap& img = ctx.View.Image();
+  worker(img, TRect{0, 0, img.Width(), img.Height()});
+  ctx.View.ImageChanged();
+  return {};
+}
+
+std::string Antialias(TOperationContext& ctx, const std::string&) {
+  ctx.Antialias = true;
+  return {};
+}
+
+std::string Rotate(TOperationContext& ctx, const std::string& arg) {
+  double degrees = 0;
+  if (auto e = ParseNumber(arg, degrees); !e.empty()) return e;
+  const TBitmap& img = ctx.View.Image();
+  if (img.PixelFormat() == pxRgb24 && !RotationFits(img.Width(), img.Height(), degrees)) return kTooLarge;
+  TScriptProc(ctx.View).Proc.Rotate(ctx.Antialias, degrees);
+  return {};
+}
+
+std::string Flip(TOperationContext& ctx, const std::string& arg) {
+  if (arg != "h" && arg != "v") return "expected h or v, got \"" + arg + "\"";
+  TScriptProc(ctx.View).Proc.Flip(arg == "h" ? 0 : 1);
+  return {};
+}
+
+std::string Resample(TOperationContext& ctx, const std::string& arg) {
+  std::string size, filterName;
+  bool hasFilter = false;
+  SplitOnce(arg, ':', size, filterName, hasFilter);
+  std::int32_t w = 0, h = 0;
+  TResampleFilter filter = rfNone;
+  if (auto e = ParseSize(size, true, w, h); !e.empty()) return e;
+  if (!hasFilter) return "expected WxH:FILTER, got \"" + arg + "\"";
+  if (auto e = ParseFilter(filterName, filter); !e.empty()) return e;
+  const TBitmap& img = ctx.View.Image();
+  if (!ResampleTargetSize(img.Width(), img.Height(), w, h)) return kTooLarge;
+  TScriptProc(ctx.View).Proc.Resample(w, h, filter);
+  return {};
+}
+
+std::string ResizeCanvas(TOperationContext& ctx, const std::string& arg) {
+  std::int32_t w = 0, h = 0;
+  if (auto e = ParseSize(arg, false, w, h); !e.empty()) return e;
+  if (!DimensionsAllowed(w, h)) return kTooLarge;
+  TScriptProc(ctx.View).Proc.ResizeCanvas(w, h);
+  return {};
+}
+
+std::string Crop(TOperationContext& ctx, const std::string& arg) {
+  std::vector<std::int64_t> v;
+  if (auto e = ParseInts(arg, 4, ',', 0, kMaxImageDimension, v); !e.empty()) return e;
+  const TBitmap& img = ctx.View.Image();
+  const std::int32_t x0 = std::int32_t(v[0]), y0 = std::int32_t(v[1]);
+  const std::int32_t x1 = std::int32_t(std::min<std::int64_t>(v[0] + v[2], img.Width()));
+  const std::int32_t y1 = std::int32_t(std::min<std::int64_t>(v[1] + v[3], img.Height()));
+  if (x0 >= x1 || y0 >= y1) return "the rectangle " + arg + " holds no pixel of the image";
+  TImageMask& sel = ctx.View.SelectionMask();
+  sel.Allocate(img.Width(), img.Height(), 1);
+  for (std::int32_t y = y0; y < y1; ++y)
+    for (std::int32_t x = x0; x < x1; ++x) sel.SetPixel(x, y, 1);
+  TScriptProc(ctx.View).Proc.CropToSelection();
+  ctx.View.SelectionMask().Clear();
+  return {};
+}
+
+std::string Negative(TOperationContext& ctx, const std::string&) {
+  TScriptProc(ctx.View).Proc.MakeNegative();
+  return {};
+}
+
+std::string Grayscale(TOperationContext& ctx, const std::string&) {
+  TScriptProc(ctx.View).Proc.ToGrayscale();
+  return {};
+}
+
+std::string Contrast(TOperationContext& ctx, const std::string& arg) {
+  std::string amount, centre;
+  bool hasCentre = false;
+  SplitOnce(arg, ':', amount, centre, hasCentre);
+  std::vector<std::int64_t> c;
+  if (auto e = ParseInts(amount, 1, ',', -100, 100, c); !e.empty()) return e;
+  TBgrTriple middle = AverageColor(ctx.View.Image());
+  if (hasCentre)
+    if (auto e = ParseColour(centre, middle); !e.empty()) return e;
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { AdjustContrast(bmp, r, {}, int(c[0]), middle); });
+}
+
+// R,G,B, H,S,V and H,S,L shifts: three signed amounts.
+std::string ParseShift(const std::string& arg, std::vector<std::int64_t>& v) {
+  return ParseInts(arg, 3, ',', -100000, 100000, v);
+}
+
+std::string Rgb(TOperationContext& ctx, const std::string& arg) {
+  std::vector<std::int64_t> v;
+  if (auto e = ParseShift(arg, v); !e.empty()) return e;
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { AddToChannels(bmp, r, {}, int(v[0]), int(v[1]), int(v[2])); });
+}
+
+std::string Hsv(TOperationContext& ctx, const std::string& arg) {
+  std::vector<std::int64_t> v;
+  if (auto e = ParseShift(arg, v); !e.empty()) return e;
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { ShiftHSV(bmp, r, {}, int(v[0]), int(v[1]), int(v[2])); });
+}
+
+std::string Hsl(TOperationContext& ctx, const std::string& arg) {
+  std::vector<std::int64_t> v;
+  if (auto e = ParseShift(arg, v); !e.empty()) return e;
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { ShiftHSL(bmp, r, {}, int(v[0]), int(v[1]), int(v[2])); });
+}
+
+std::string Threshold(TOperationContext& ctx, const std::string& arg) {
+  TBgrTriple low, high;
+  if (auto e = ParseColourPair(arg, low, high); !e.empty()) return e;
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { ApplyThreshold(bmp, r, {}, low, high); });
+}
+
+std::string Levels(TOperationContext& ctx, const std::string& arg) {
+  TBgrTriple low, high;
+  if (auto e = ParseColourPair(arg, low, high); !e.empty()) return e;
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { StretchLevels(bmp, r, {}, low, high); });
+}
+
+std::string Equalize(TOperationContext& ctx, const std::string&) {
+  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { EqualizeHistogram(bmp, r, {}); });
+}
+
+std::string Colors(TOperationContext& ctx, const std::string& arg) {
+  std::vector<std::int64_t> n;
+  if (auto e = ParseInts(arg, 1, ',', 2, 256, n); !e.empty()) return e;
+  TScriptProc(ctx.View).Proc.ReduceColors(int(n[0]));
+  return {};
+}
+
+std::string CountColors(TOperationContext& ctx, const std::string&) {
+  ctx.Out << TScriptProc(ctx.View).Proc.CountColors() << "\n";
+  return {};
+}
+
+}  // namespace
+
 const std::vector<TOperation>& CoreOperations() {
-  static const std::vector<TOperation> table = {};
+  static const std::vector<TOperation> table = {
+      {"--antialias", nullptr, "antialias the --rotate steps that follow", Antialias},
+      {"--rotate", "DEG", "rotate counter-clockwise by DEG degrees (right angles exactly)", Rotate},
+      {"--flip", "h|v", "mirror left to right (h) or top to bottom (v)", Flip},
+      {"--resample", "WxH:FILTER",
+       "scale to W x H (-1 for one side keeps the aspect); FILTER: none, triangle, hermite, bell, bspline, "
+       "lanczos3, mitchell",
+       Resample},
+      {"--resize-canvas", "WxH", "change the canvas size, keeping the top-left corner", ResizeCanvas},
+      {"--crop", "X,Y,W,H", "keep only the rectangle at X,Y of W x H pixels", Crop},
+      {"--negative", nullptr, "invert every colour", Negative},
+      {"--grayscale", nullptr, "turn colours into gray levels", Grayscale},
+      {"--contrast", "C[:R,G,B]", "contrast -100..100 around R,G,B (default: the average colour)", Contrast},
+      {"--rgb", "R,G,B", "add R, G and B to the channels", Rgb},
+      {"--hsv", "H,S,V", "shift hue (degrees), saturation and value (0..99 scale)", Hsv},
+      {"--hsl", "H,S,L", "shift hue (degrees), saturation and luminosity (percent)", Hsl},
+      {"--threshold", "R,G,B:R,G,B", "channels at most the first become 0, above the second 255", Threshold},
+      {"--levels", "R,G,B:R,G,B", "stretch the channels from the low levels to the high ones", Levels},
+      {"--equalize", nullptr, "equalise the histogram", Equalize},
+      {"--colors", "N", "reduce to N colours (2: black and white by dither)", Colors},
+      {"--count-colors", nullptr, "print the number of distinct colours", CountColors},
+  };
   return table;
 }
 

@@ -38,14 +38,19 @@ TRotationPlan PlanRotation(double degrees) {
   return plan;
 }
 
+bool RotationFits(std::int64_t width, std::int64_t height, double degrees) {
+  if (!std::isfinite(degrees)) return false;
+  const TRotationPlan plan = PlanRotation(degrees);
+  if (plan.ShearDegrees == 0 || width == 0 || height == 0) return true;
+  const bool odd = plan.QuarterTurns % 2 != 0;
+  return ShearSizes(odd ? height : width, odd ? width : height, plan.ShearDegrees).Allowed();
+}
+
 bool RotateBitmap(const TBitmap& source, TBitmap& dest, double degrees, bool antialias, TColor background,
                   const TWorkerProgress& progress) {
-  if (!std::isfinite(degrees) || source.PixelFormat() != pxRgb24) return false;
+  if (source.PixelFormat() != pxRgb24 || !RotationFits(source.Width(), source.Height(), degrees)) return false;
   const TRotationPlan plan = PlanRotation(degrees);
-  const bool odd = plan.QuarterTurns % 2 != 0;
-  const std::int64_t w = odd ? source.Height() : source.Width(), h = odd ? source.Width() : source.Height();
   const bool shear = plan.ShearDegrees != 0 && !source.Empty();
-  if (shear && !ShearSizes(w, h, plan.ShearDegrees).Allowed()) return false;
   if (!shear) {
     CopyBitmap(source, dest);
     RotateQuarterTurns(dest, plan.QuarterTurns);

@@ -43,6 +43,9 @@ std::uint8_t ShearBlend(int p, int q, int x, int y);
 bool ShearRotate(const TBitmap& source, TBitmap& dest, double degrees, bool antialias, TColor background,
                  const TWorkerProgress& progress = {});
 
+// Whether a w x h pxRgb24 image rotated by `degrees` stays within the raster limits.
+bool RotationFits(std::int64_t width, std::int64_t height, double degrees);
+
 // `dest` becomes the pxRgb24 `source` rotated: exact quarter turns, then shears. False,
 // leaving dest alone, for a non-finite angle or a result past the raster limits.
 bool RotateBitmap(const TBitmap& source, TBitmap& dest, double degrees, bool antialias, TColor background,

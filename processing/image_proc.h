@@ -102,7 +102,7 @@ class TImageProc : public TViewObserver {
   std::uint32_t CountColors();
   void ComputeHistogram(THistogram& histogram);
   void ReduceColors(int count);
-  // `palette` receives `count` entries (at least 1).
+  // `palette` receives `count` entries, at most two below a count of 3.
   void ReduceColorsWithPalette(int count, TBgrTriple* palette);
 
   // --- effects (declared by the effects units below this line) ---

@@ -13,6 +13,8 @@ struct TOperationContext {
   TViewLink& View;
   // Where operations that report something (a colour count) print it.
   std::ostream& Out;
+  // Set by --antialias for the rotations that follow it.
+  bool Antialias = false;
 };
 
 struct TOperation {

@@ -58,7 +58,7 @@ void TImageProc::ReduceColorsWithPalette(int count, TBgrTriple* palette) {
     DitherToBlackWhite(*image_, &local.Link);
     // Only as many entries as the caller asked for: a count of 1 has room for one.
     const TBgrTriple blackWhite[2] = {{0, 0, 0}, {255, 255, 255}};
-    std::copy_n(blackWhite, std::clamp(count, 1, 2), palette);
+    std::copy_n(blackWhite, std::clamp(count, 0, 2), palette);
   }
   RefreshTarget();
 }

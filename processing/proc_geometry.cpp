@@ -1,6 +1,5 @@
 // The geometric operations of the processing component: undo, the target and
 // notification around the bitmap-level routines of geometry.h and raster_ops.h.
-#include <cmath>
 
 #include "imageio/raster_ops.h"
 #include "processing/geometry.h"

@@ -69,7 +69,7 @@ constexpr int kLanes = 4;
 
 // Pass 1: rows of `src` (w x h, C channels) into `mid` (W x h), four rows at a time.
 template <int C>
-void HorizontalPass(const std::uint8_t* const* rows, std::int32_t w, std::int32_t h, std::uint8_t* mid, std::int32_t W,
+[[gnu::always_inline]] inline void HorizontalPass(const std::uint8_t* const* rows, std::int32_t w, std::int32_t h, std::uint8_t* mid, std::int32_t W,
                     const std::vector<TContributorList>& contributors, const TWorkerProgress& progress, double total) {
   std::vector<double> lanes(std::size_t(w) * C * kLanes);
   for (std::int32_t r0 = 0; r0 < h; r0 += kLanes) {
@@ -99,7 +99,7 @@ void HorizontalPass(const std::uint8_t* const* rows, std::int32_t w, std::int32_
 
 // Pass 2: each destination row is the weighted sum of whole intermediate rows.
 template <int C>
-void VerticalPass(const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::uint8_t* const* rows, std::int32_t H,
+[[gnu::always_inline]] inline void VerticalPass(const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::uint8_t* const* rows, std::int32_t H,
                   const std::vector<TContributorList>& contributors, const TWorkerProgress& progress, double total) {
   const std::size_t n = std::size_t(W) * C;
   std::vector<double> acc(n);
@@ -115,12 +115,35 @@ void VerticalPass(const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::
   }
 }
 
+// The passes are compiled twice, for the baseline processor and for one with 256-bit
+// vectors, and the loader picks the one the machine runs; results are the same.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PICTAVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PICTAVO_VECTOR_CLONES
+#endif
+
+PICTAVO_VECTOR_CLONES void HorizontalPassRgb(const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
+                                             std::uint8_t* mid, std::int32_t W,
+                                             const std::vector<TContributorList>& contributors,
+                                             const TWorkerProgress& progress, double total) {
+  HorizontalPass<3>(rows, w, h, mid, W, contributors, progress, total);
+}
+
+PICTAVO_VECTOR_CLONES void VerticalPassRgb(const std::uint8_t* mid, std::int32_t W, std::int32_t h,
+                                           std::uint8_t* const* rows, std::int32_t H,
+                                           const std::vector<TContributorList>& contributors,
+                                           const TWorkerProgress& progress, double total) {
+  VerticalPass<3>(mid, W, h, rows, H, contributors, progress, total);
+}
+
 template <int C>
 void FilterRows(const std::vector<const std::uint8_t*>& src, std::int32_t w, std::int32_t h,
                 const std::vector<std::uint8_t*>& dst, std::int32_t W, std::int32_t H, TResampleFilter filter,
                 const TWorkerProgress& progress) {
   // Without any source pixels the destination keeps what it holds.
   if (w == 0 || h == 0 || W == 0 || H == 0 || FilterEntry(filter).Kernel == nullptr) return;
+  if (!DimensionsAllowed(W, h)) return;  // the intermediate image would pass the limit
   if (w == 1 && h == 1) {
     // One pixel has one sound answer; the unnormalised weights would shift its colour.
     for (std::int32_t y = 0; y < H; ++y)
@@ -129,8 +152,14 @@ void FilterRows(const std::vector<const std::uint8_t*>& src, std::int32_t w, std
   }
   const double total = double(h) + double(W) + 0.5;
   std::vector<std::uint8_t> mid(std::size_t(W) * C * std::size_t(h));
-  HorizontalPass<C>(src.data(), w, h, mid.data(), W, BuildContributors(w, W, filter), progress, total);
-  VerticalPass<C>(mid.data(), W, h, dst.data(), H, BuildContributors(h, H, filter), progress, total);
+  const auto across = BuildContributors(w, W, filter), down = BuildContributors(h, H, filter);
+  if constexpr (C == 3) {
+    HorizontalPassRgb(src.data(), w, h, mid.data(), W, across, progress, total);
+    VerticalPassRgb(mid.data(), W, h, dst.data(), H, down, progress, total);
+  } else {
+    HorizontalPass<C>(src.data(), w, h, mid.data(), W, across, progress, total);
+    VerticalPass<C>(mid.data(), W, h, dst.data(), H, down, progress, total);
+  }
 }
 
 template <typename Image>
@@ -225,7 +254,8 @@ bool ResampleTargetSize(std::int32_t oldWidth, std::int32_t oldHeight, std::int3
   std::int64_t w = width, h = height;
   if (w < 0) w = h * oldWidth / oldHeight;
   if (h < 0) h = w * oldHeight / oldWidth;
-  if (!DimensionsAllowed(w, h)) return false;
+  // The first pass holds the new width at the old height.
+  if (!DimensionsAllowed(w, h) || !DimensionsAllowed(w, oldHeight)) return false;
   width = std::int32_t(w);
   height = std::int32_t(h);
   return true;

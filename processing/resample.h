@@ -35,7 +35,8 @@ struct TContributorList {
 std::vector<TContributorList> BuildContributors(std::int32_t sourceSize, std::int32_t destSize,
                                                 TResampleFilter filter);
 
-// Filters a pxRgb24 source into `dest`, which already has its final size and format.
+// Filters a pxRgb24 source into `dest`, which already has its final size and format;
+// does nothing when the intermediate image (dest's width, source's height) is too large.
 void ResampleFiltered(const TBitmap& source, TBitmap& dest, TResampleFilter filter,
                       const TWorkerProgress& progress = {});
 // Nearest-neighbour stretch of the whole source onto the whole of `dest`, which takes the
@@ -45,7 +46,8 @@ void StretchPlain(const TBitmap& source, TBitmap& dest);
 void ResampleMask(const TImageMask& source, TImageMask& dest, TResampleFilter filter);
 
 // The size a Resample call asks for: a negative side follows the other one's aspect
-// ratio; false when both are negative or the result is not a valid raster size.
+// ratio; false when both are negative or the result, or the intermediate image of the
+// new width at the old height, is not a valid raster size.
 bool ResampleTargetSize(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t& width, std::int32_t& height);
 
 }  // namespace pictavo

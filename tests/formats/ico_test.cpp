@@ -89,6 +89,14 @@ TEST(IcoRead, TrueColourIconsUseAlphaOrTheAndMask) {
     EXPECT_EQ(l.Alpha.GetPixel(0, 0), c.FirstAlpha);
     EXPECT_EQ(l.Alpha.GetPixel(1, 0), c.SecondAlpha);
   }
+  // 5-6-5 bit fields: the masks follow the header.
+  const IconSpec rgb565{.Width = 1, .Height = 1, .Bits = 16, .Compression = 3,
+                        .Xor = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0xE0, 0x07, 0, 0},
+                        .And = {0, 0, 0, 0}};
+  Loaded fields;
+  test::ReadBytes(test::BuildIcon(1, {rgb565}), ftIco, fields);
+  ASSERT_FALSE(fields.Aborted) << fields.Reason;
+  EXPECT_EQ(fields.Bitmap.GetPixel(0, 0), (TBgrTriple{0, 252, 0}));
   Loaded half;
   test::ReadBytes(test::BuildIcon(1, {halfAlpha}), ftIco, half);
   ASSERT_FALSE(half.Aborted) << half.Reason;

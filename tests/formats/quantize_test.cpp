@@ -57,6 +57,15 @@ TEST(ColorQuantizer, NetworkFillsEveryEntryFrom128Colours) {
   }
 }
 
+TEST(ColorQuantizer, RequestsPast256ColoursGet256) {
+  const TBitmap picture = test::PatternBitmap(40, 30);
+  std::vector<TBgrTriple> palette(5000, kSentinel);
+  TColorQuantizer q(picture, palette.data(), 5000);
+  EXPECT_NE(palette[255], kSentinel);
+  EXPECT_EQ(palette[256], kSentinel);
+  EXPECT_LT(q.ColorIndex({1, 2, 3}), 256);
+}
+
 TEST(ColorQuantizer, PalettesMatchFewDistinctColoursClosely) {
   const std::vector<TBgrTriple> colours = {{0, 0, 0},     {255, 255, 255}, {0, 0, 255}, {0, 255, 0},
                                            {255, 0, 0},   {0, 128, 255},   {128, 128, 128}, {40, 200, 90}};

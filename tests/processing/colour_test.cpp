@@ -226,6 +226,10 @@ TEST(Colour, ReduceColors) {
   EXPECT_EQ(bw.PixelFormat(), pxMono1);
   EXPECT_EQ(palette[0], (TBgrTriple{0, 0, 0}));
   EXPECT_EQ(palette[1], (TBgrTriple{9, 9, 9}));
+  TBitmap none = PatternBitmap(9, 9);
+  proc.SetTargetBitmap(&none);
+  proc.ReduceColorsWithPalette(0, palette + 1);
+  EXPECT_EQ(palette[1], (TBgrTriple{9, 9, 9}));
   TBitmap bw2 = PatternBitmap(9, 9);
   proc.SetTargetBitmap(&bw2);
   proc.ReduceColorsWithPalette(2, palette);

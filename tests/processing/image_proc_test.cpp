@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "processing/image_proc.h"
 #include "support/test_support.h"
 
@@ -89,6 +92,38 @@ TEST(ImageProcAttachment, NoneAsTargetKeepsTheView) {
   proc.Flip(0);
   EXPECT_TRUE(bare.Modified);
   EXPECT_EQ(view.ChangeCount, 0);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// Long operations report rising percentages from the component itself.
+TEST(ImageProcProgress, LongOperationsReportRisingPercentages) {
+  struct Case {
+    const char* name;
+    void (*op)(TImageProc&);
+  };
+  for (const Case c : {Case{"rotate", [](TImageProc& p) { p.Rotate(true, 30); }},
+                       Case{"resample", [](TImageProc& p) { p.Resample(20, 70, rfBell); }},
+                       Case{"negative", [](TImageProc& p) { p.MakeNegative(); }}}) {
+    TBitmap img = test::PatternBitmap(40, 30);
+    TImageProc proc;
+    proc.SetTargetBitmap(&img);
+    std::vector<int> seen;
+    proc.OnProgress = [&](void* sender, int percent) {
+      EXPECT_EQ(sender, &proc);
+      seen.push_back(percent);
+    };
+    c.op(proc);
+    ASSERT_FALSE(seen.empty()) << c.name;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << c.name;
+    EXPECT_GE(seen.front(), 0) << c.name;
+    EXPECT_GE(seen.back(), 90) << c.name;
+    EXPECT_LE(seen.back(), 200) << c.name;  // the row convention may pass 100 on the last rows
+  }
 }
 
 }  // namespace

@@ -102,6 +102,12 @@ TEST(Resample, SizesFollowTheAspectRatio) {
     EXPECT_EQ(img, PatternBitmap(4, 4));
     EXPECT_FALSE(proc.CanUndo());
   }
+  // A small result whose first pass (new width, old height) would pass the limit.
+  TBitmap tall = PatternBitmap(4, 64);
+  proc.SetTargetBitmap(&tall);
+  proc.Resample(1 << 24, 1, rfTriangle);
+  EXPECT_EQ(tall, PatternBitmap(4, 64));
+  EXPECT_FALSE(proc.CanUndo());
 }
 
 TEST(Resample, TinyAndOneBitImages) {

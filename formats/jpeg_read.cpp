@@ -1,0 +1,229 @@
+// JPEG decoding into a pxRgb24 raster: colour spaces, reduced-size decoding, density,
+// kept markers and the warning counters.
+#include <string>
+#include <vector>
+
+#include "formats/jpeg.h"
+#include "formats/jpeg_glue.h"
+
+namespace pictavo {
+
+namespace {
+
+struct TColorSpaceRule {
+  J_COLOR_SPACE File;
+  TJpegColorSpace Code;
+  J_COLOR_SPACE Output;
+};
+
+// Gray, RGB and YCbCr come out of the library already in B,G,R order, straight into the
+// raster rows; CMYK and YCCK go through a row buffer.
+constexpr TColorSpaceRule kColorSpaces[] = {
+    {JCS_GRAYSCALE, jcGrayScale, JCS_EXT_BGR},
+    {JCS_RGB, jcRgb, JCS_EXT_BGR},
+    {JCS_YCbCr, jcYCbCr, JCS_EXT_BGR},
+    {JCS_CMYK, jcCmyk, JCS_CMYK},
+    {JCS_YCCK, jcYCbCrK, JCS_CMYK},
+};
+
+const TColorSpaceRule* RuleFor(J_COLOR_SPACE space) {
+  for (const TColorSpaceRule& rule : kColorSpaces)
+    if (rule.File == space) return &rule;
+  return nullptr;
+}
+
+// Chooses the output colour space; false when the data cannot become a B,G,R row.
+bool SetOutputColorSpace(jpeg_decompress_struct& info, TImageParams& params, TIOProgress& progress) {
+  if (const TColorSpaceRule* rule = RuleFor(info.jpeg_color_space)) {
+    params.JpegColorSpace = rule->Code;
+    info.out_color_space = rule->Output;
+    return true;
+  }
+  // An unknown colour space passes through unconverted, which only fits three components.
+  if (info.num_components == 3) {
+    info.out_color_space = JCS_UNKNOWN;
+    return true;
+  }
+  progress.Fail("JPEG with " + std::to_string(info.num_components) +
+                " components in an unknown colour space is not supported");
+  return false;
+}
+
+void SetDctMethod(jpeg_decompress_struct& info, std::uint8_t method) {
+  static constexpr J_DCT_METHOD kMethods[] = {JDCT_ISLOW, JDCT_IFAST, JDCT_FLOAT};
+  if (method < std::size(kMethods)) info.dct_method = kMethods[method];
+}
+
+// The denominator for JpegScale; automatic scaling takes the smallest decode that still
+// covers the wanted Width x Height.
+unsigned ScaleDenominator(const jpeg_decompress_struct& info, const TImageParams& params) {
+  switch (params.JpegScale) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return 8;
+    case 0: break;
+    default: return 1;
+  }
+  if (params.Width <= 0 || params.Height <= 0) return 1;
+  for (int n = 3; n > 0; --n)
+    if (std::int64_t(info.image_width >> n) >= params.Width && std::int64_t(info.image_height >> n) >= params.Height)
+      return 1u << n;
+  return 1;
+}
+
+void ApplyDensity(const jpeg_decompress_struct& info, TImageParams& params) {
+  switch (info.density_unit) {
+    case 0:
+    case 1:
+      params.DpiX = info.X_density;
+      params.DpiY = info.Y_density;
+      break;
+    case 2:
+      params.DpiX = std::int32_t(info.X_density * 2.54);
+      params.DpiY = std::int32_t(info.Y_density * 2.54);
+      break;
+    default:
+      break;
+  }
+}
+
+// The file's first APP0 is its JFIF header, which the encoder writes anew on save.
+void KeepMarkers(const jpeg_decompress_struct& info, TMarkerList& markers) {
+  markers.ClearMarkers();
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m == info.marker_list && m->marker == JPEG_APP0) continue;
+    markers.AddMarker(std::uint8_t(m->marker), m->data, m->data_length);
+  }
+}
+
+void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, std::int32_t width) {
+  for (std::int32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    const unsigned k = cmyk[3];
+    bgr[0] = std::uint8_t(cmyk[2] * k / 255);
+    bgr[1] = std::uint8_t(cmyk[1] * k / 255);
+    bgr[2] = std::uint8_t(cmyk[0] * k / 255);
+  }
+}
+
+// Progressive data is complete when every coefficient of every component got its last
+// refinement; a stream that ended before that was cut short.
+bool ProgressiveDataComplete(const jpeg_decompress_struct& info) {
+  if (!info.progressive_mode || !info.coef_bits) return true;
+  for (int c = 0; c < info.num_components; ++c)
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (info.coef_bits[c][k] != 0) return false;
+  return true;
+}
+
+class TJpegReader {
+ public:
+  TJpegReader(TStream& stream, TIOProgress& progress)
+      : progress_(progress), source_(stream, progress), jpeg_(progress) {
+    source_.Attach(&jpeg_.Info);
+  }
+
+  void Read(TBitmap& bitmap, TImageParams& params, bool paramsOnly) {
+    try {
+      if (ReadHeader(params) && !paramsOnly && Start(params)) DecodeRows(bitmap);
+    } catch (const EJpegError&) {
+      // The error manager has set the abort flag with the reason.
+    }
+    KeepMarkers(jpeg_.Info, params.JpegMarkers);
+    if (!progress_.IsAborted() && !paramsOnly) Finish();
+    if (jpeg_.Errors.WarningCount != 0) {
+      params.JpegWarningCount = jpeg_.Errors.WarningCount;
+      params.JpegWarningCode = jpeg_.Errors.LastWarningCode;
+    }
+  }
+
+ private:
+  bool ReadHeader(TImageParams& params) {
+    jpeg_decompress_struct& info = jpeg_.Info;
+    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
+    for (int m = 0; m < 16; ++m) jpeg_save_markers(&info, JPEG_APP0 + m, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (!SetOutputColorSpace(info, params, progress_)) return false;
+    SetDctMethod(info, params.JpegDctMethod);
+    ApplyDensity(info, params);
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 3;
+    params.ColorMap.clear();
+    params.JpegProgressive = info.progressive_mode != 0;
+    info.scale_num = 1;
+    info.scale_denom = ScaleDenominator(info, params);
+    params.JpegScaleUsed = std::int32_t(info.scale_denom);
+    jpeg_calc_output_dimensions(&info);
+    params.Width = std::int32_t(info.output_width);
+    params.Height = std::int32_t(info.output_height);
+    return true;
+  }
+
+  bool Start(const TImageParams& params) {
+    if (!DimensionsAllowed(params.Width, params.Height)) {
+      progress_.Fail("image larger than the 2^28-pixel limit");
+      return false;
+    }
+    jpeg_start_decompress(&jpeg_.Info);
+    if (DataCutShort()) return false;
+    return true;
+  }
+
+  bool DataCutShort() {
+    if (!source_.HitEnd) return false;
+    if (!jpeg_.Errors.DataRanOut && ProgressiveDataComplete(jpeg_.Info)) return false;
+    progress_.Fail("JPEG data ends before the image does (truncated file)");
+    return true;
+  }
+
+  void DecodeRows(TBitmap& bitmap) {
+    jpeg_decompress_struct& info = jpeg_.Info;
+    const std::int32_t width = std::int32_t(info.output_width);
+    const std::int32_t height = std::int32_t(info.output_height);
+    bitmap.SetSize(1, 1);
+    bitmap.SetPixelFormat(pxRgb24);
+    if (!bitmap.SetSize(width, height)) {
+      progress_.Fail("image larger than the 2^28-pixel limit");
+      return;
+    }
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+    std::vector<JSAMPLE> buffer(cmyk ? std::size_t(width) * 4 : 0);
+    progress_.Begin(height);
+    while (info.output_scanline < info.output_height) {
+      std::uint8_t* row = bitmap.RowStart(std::int32_t(info.output_scanline));
+      JSAMPROW target = cmyk ? buffer.data() : row;
+      if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+      if (cmyk) CmykRowToBgr(buffer.data(), row, width);
+      progress_.Step();
+      if (progress_.IsAborted() || DataCutShort()) return;
+    }
+    if (info.output_scanline < info.output_height) progress_.Fail("the JPEG decoder stopped before the last row");
+  }
+
+  void Finish() {
+    try {
+      jpeg_finish_decompress(&jpeg_.Info);
+    } catch (const EJpegError&) {
+    }
+  }
+
+  TIOProgress& progress_;
+  TJpegSource source_;
+  TJpegDecompressor jpeg_;
+};
+
+}  // namespace
+
+void ReadJpegStream(TStream& stream, TBitmap& bitmap, TImageParams& params, bool paramsOnly, TIOProgress& progress) {
+  params.JpegWarningCount = 0;
+  params.JpegWarningCode = 0;
+  const std::int64_t start = FindJpegStart(stream);
+  if (start < 0) {
+    progress.Fail("no JPEG data within the first 100 bytes");
+    return;
+  }
+  stream.Seek(start);
+  TJpegReader(stream, progress).Read(bitmap, params, paramsOnly);
+}
+
+}  // namespace pictavo

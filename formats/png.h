@@ -1,0 +1,29 @@
+#pragma once
+// PNG files through libpng: reading into pxRgb24 or pxMono1 rows with the alpha in the
+// view's mask or composed over a background colour, and writing with the colour type,
+// palette, filter, level, interlacing and chunks the parameters ask for.
+#include <stdexcept>
+
+#include "imageio/bitmap.h"
+#include "imageio/mask.h"
+#include "imageio/params.h"
+#include "imageio/progress.h"
+#include "imageio/stream.h"
+
+namespace pictavo {
+
+// A library error while writing ("Error on creating PNG"); it reaches the caller of the
+// save. Reading errors never leave the reader: they set the abort flag.
+class EInvalidGraphic : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void ReadPngStream(TStream& stream, TBitmap& bitmap, TImageParams& params, TImageMask* mask, bool paramsOnly,
+                   TIOProgress& progress);
+void WritePngStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, const TImageMask* mask,
+                    TIOProgress& progress);
+// Whether the next 8 bytes are the PNG signature; the position is left unchanged.
+bool IsPngStream(TStream& stream);
+
+}  // namespace pictavo

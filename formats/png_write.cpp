@@ -1,0 +1,214 @@
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "formats/png.h"
+#include "formats/quantize.h"
+
+namespace pictavo {
+
+namespace {
+
+constexpr const char* kCreateError = "Error on creating PNG";
+
+[[noreturn]] void OnWriteError(png_structp, png_const_charp) { throw EInvalidGraphic(kCreateError); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+struct TPngOutput {
+  TStream* Stream;
+  TIOProgress* Progress;
+};
+
+void WriteToStream(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<TPngOutput*>(png_get_io_ptr(png));
+  if (out->Progress->IsAborted()) return;
+  if (!out->Stream->WriteExact(data, std::int64_t(length))) out->Progress->Fail("could not write the PNG file");
+}
+void FlushNothing(png_structp) {}
+
+// The library's write structures for the length of one write.
+struct TPngWriteStructs {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  TPngWriteStructs() {
+    Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, IgnoreWarning);
+    if (Png) Info = png_create_info_struct(Png);
+    if (!Png || !Info) {
+      Release();
+      throw EInvalidGraphic(kCreateError);
+    }
+  }
+  ~TPngWriteStructs() { Release(); }
+  TPngWriteStructs(const TPngWriteStructs&) = delete;
+  TPngWriteStructs& operator=(const TPngWriteStructs&) = delete;
+
+ private:
+  void Release() {
+    if (Png) png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+    Png = nullptr;
+    Info = nullptr;
+  }
+};
+
+png_uint_32 PixelsPerMetre(std::int32_t dpi) {
+  return png_uint_32(std::max(0.0, std::nearbyint(double(dpi) * 100.0 / 2.54)));
+}
+
+class TPngWriter {
+ public:
+  TPngWriter(TStream& stream, const TBitmap& bitmap, TImageParams& params, const TImageMask* mask,
+             TIOProgress& progress)
+      : stream_(stream), source_(&bitmap), params_(params), progress_(progress) {
+    // A mask that does not match the picture, or keeps every pixel, adds nothing.
+    if (mask && mask->BitsPerPixel() == 8 && mask->SameSize(bitmap.Width(), bitmap.Height()) &&
+        !mask->FullyOpaque())
+      alpha_ = mask;
+  }
+
+  void Run() {
+    TPngWriteStructs s;
+    png_ = s.Png;
+    info_ = s.Info;
+    TPngOutput output{&stream_, &progress_};
+    png_set_write_fn(png_, &output, WriteToStream, FlushNothing);
+    PrepareImage();
+    WriteHeader();
+    const int passes = png_set_interlace_handling(png_);
+    WriteRows(passes);
+    if (!progress_.IsAborted()) png_write_end(png_, nullptr);
+  }
+
+ private:
+  // Depths past 8 or below 1 have no meaning here; the nearest one that has is used.
+  int Bits() const { return std::clamp(params_.BitsPerSample, 1, 8); }
+
+  void PrepareImage() {
+    if (Bits() == 1) {
+      if (source_->PixelFormat() == pxMono1) return;
+      TBgrTriple first, second;
+      if (!ReduceToTwoColors(*source_, converted_, first, second)) {
+        converted_ = *source_;
+        DitherToBlackWhite(converted_);
+      }
+      source_ = &converted_;
+    } else if (source_->PixelFormat() == pxMono1) {
+      ExpandToRgb24(*source_, converted_);
+      source_ = &converted_;
+    }
+  }
+
+  // A black-and-white picture is always written as one-bit gray, whatever the
+  // samples per pixel say, so its rows go out as they are.
+  void WriteHeader() {
+    int colorType = PNG_COLOR_TYPE_RGB, depth = 8;
+    if (source_->PixelFormat() == pxMono1) {
+      colorType = PNG_COLOR_TYPE_GRAY;
+      depth = 1;
+    } else if (params_.SamplesPerPixel == 1) {
+      colorType = PNG_COLOR_TYPE_PALETTE;
+    } else if (alpha_) {
+      colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    }
+    colorType_ = colorType;
+    png_set_IHDR(png_, info_, png_uint_32(source_->Width()), png_uint_32(source_->Height()), depth, colorType,
+                 params_.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) WritePalette();
+    png_set_pHYs(png_, info_, PixelsPerMetre(params_.DpiX), PixelsPerMetre(params_.DpiY), PNG_RESOLUTION_METER);
+    static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_PAETH};
+    if (params_.PngFilter < 3) png_set_filter(png_, PNG_FILTER_TYPE_BASE, kFilters[params_.PngFilter]);
+    WriteBackground();
+    png_set_compression_level(png_, std::clamp(params_.PngCompression, 0, 9));
+    png_set_bgr(png_);
+    png_write_info(png_, info_);
+  }
+
+  // Entry 0 is the background (the transparent entry when there is alpha); the
+  // quantizer's colours follow it, so every index is shifted by one.
+  void WritePalette() {
+    const int colours = std::min(1 << Bits(), 255);
+    std::vector<TBgrTriple> table(static_cast<std::size_t>(colours));
+    quantizer_ = std::make_unique<TColorQuantizer>(*source_, table.data(), colours);
+    std::vector<png_color> plte(std::size_t(colours) + 1);
+    const TBgrTriple bg = params_.PngBackground;
+    plte[0] = {bg.Red, bg.Green, bg.Blue};
+    for (int i = 0; i < colours; ++i) plte[std::size_t(i) + 1] = {table[i].Red, table[i].Green, table[i].Blue};
+    png_set_PLTE(png_, info_, plte.data(), int(plte.size()));
+    if (alpha_) {
+      png_byte transparent = 0;
+      png_set_tRNS(png_, info_, &transparent, 1, nullptr);
+    }
+  }
+
+  // bKGD samples are in the file's own depth.
+  void WriteBackground() {
+    const TBgrTriple bg = params_.PngBackground;
+    png_color_16 b{};
+    if (colorType_ == PNG_COLOR_TYPE_PALETTE)
+      b.index = png_byte(1 + quantizer_->ColorIndex(bg));
+    else if (colorType_ == PNG_COLOR_TYPE_GRAY)
+      b.gray = GrayValue(bg.Red, bg.Green, bg.Blue) >= 128 ? 1 : 0;
+    else
+      b = {0, bg.Red, bg.Green, bg.Blue, 0};
+    png_set_bKGD(png_, info_, &b);
+  }
+
+  void WriteRows(int passes) {
+    const std::int32_t width = source_->Width();
+    std::vector<std::uint8_t> row;
+    if (colorType_ == PNG_COLOR_TYPE_PALETTE) row.resize(std::size_t(width));
+    if (colorType_ == PNG_COLOR_TYPE_RGB_ALPHA) row.resize(std::size_t(width) * 4);
+    progress_.Begin(std::int64_t(source_->Height()) * passes);
+    for (int pass = 0; pass < passes; ++pass)
+      for (std::int32_t y = 0; y < source_->Height(); ++y) {
+        png_write_row(png_, RowFor(y, row));
+        progress_.Step();
+        if (progress_.IsAborted()) return;
+      }
+  }
+
+  png_const_bytep RowFor(std::int32_t y, std::vector<std::uint8_t>& row) const {
+    const std::uint8_t* in = source_->RowStart(y);
+    const std::uint8_t* alpha = alpha_ ? alpha_->Row(y) : nullptr;
+    const std::int32_t width = source_->Width();
+    if (colorType_ == PNG_COLOR_TYPE_PALETTE) {
+      for (std::int32_t x = 0; x < width; ++x, in += 3)
+        row[x] = alpha && alpha[x] != 255 ? 0 : std::uint8_t(1 + quantizer_->ColorIndex({in[0], in[1], in[2]}));
+      return row.data();
+    }
+    if (colorType_ == PNG_COLOR_TYPE_RGB_ALPHA) {
+      std::uint8_t* out = row.data();
+      for (std::int32_t x = 0; x < width; ++x, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = alpha[x];
+      }
+      return row.data();
+    }
+    return in;
+  }
+
+  TStream& stream_;
+  const TBitmap* source_;
+  TImageParams& params_;
+  TIOProgress& progress_;
+  const TImageMask* alpha_ = nullptr;
+  TBitmap converted_;
+  std::unique_ptr<TColorQuantizer> quantizer_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  int colorType_ = PNG_COLOR_TYPE_RGB;
+};
+
+}  // namespace
+
+void WritePngStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, const TImageMask* mask,
+                    TIOProgress& progress) {
+  TPngWriter(stream, bitmap, params, mask, progress).Run();
+}
+
+}  // namespace pictavo

@@ -1,0 +1,100 @@
+#include "formats/pnm.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/bilevel.h"
+
+namespace pictavo {
+
+namespace {
+
+// Each comment line as its own "# " line; a line break inside a comment starts another
+// comment line, so that no comment text can leak into the header's numbers.
+std::string CommentText(const std::vector<std::string>& comments) {
+  std::string text;
+  for (const std::string& comment : comments) {
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = comment.find_first_of("\r\n", from);
+      text += "\n# " + comment.substr(from, end == std::string::npos ? std::string::npos : end - from) + "\n";
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+  }
+  return text;
+}
+
+class TRowWriter {
+ public:
+  TRowWriter(TStream& stream, TIOProgress& progress, std::int32_t height) : stream_(stream), progress_(progress) {
+    progress_.Begin(height);
+  }
+  // A short write fails the save, but the remaining rows are still written.
+  void Put(const void* data, std::int64_t count) {
+    if (!stream_.WriteExact(data, count)) progress_.Fail("short write");
+  }
+  void RowDone() { progress_.Step(); }
+ private:
+  TStream& stream_;
+  TIOProgress& progress_;
+};
+
+void WriteBits(TRowWriter& out, const TBitmap& mono) {
+  std::vector<std::uint8_t> line(std::size_t((std::int64_t(mono.Width()) + 7) / 8));
+  for (std::int32_t y = 0; y < mono.Height(); ++y) {
+    const std::uint8_t* row = mono.RowStart(y);
+    for (std::size_t i = 0; i < line.size(); ++i) line[i] = std::uint8_t(~row[i]);
+    out.Put(line.data(), std::int64_t(line.size()));
+    out.RowDone();
+  }
+}
+
+void WriteGray(TRowWriter& out, const TBitmap& bitmap) {
+  std::vector<std::uint8_t> line(std::size_t(bitmap.Width()));
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* px = bitmap.RowStart(y);
+    for (std::size_t x = 0; x < line.size(); ++x, px += 3) line[x] = GrayValue(px[2], px[1], px[0]);
+    out.Put(line.data(), std::int64_t(line.size()));
+    out.RowDone();
+  }
+}
+
+void WriteColour(TRowWriter& out, const TBitmap& bitmap) {
+  std::vector<std::uint8_t> line(std::size_t(bitmap.Width()) * 3);
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* px = bitmap.RowStart(y);
+    for (std::size_t i = 0; i < line.size(); i += 3) {
+      line[i] = px[i + 2];
+      line[i + 1] = px[i + 1];
+      line[i + 2] = px[i];
+    }
+    out.Put(line.data(), std::int64_t(line.size()));
+    out.RowDone();
+  }
+}
+
+}  // namespace
+
+void WritePnmStream(TStream& stream, const TBitmap& bitmap, TImageParams& params,
+                    TIOProgress& progress, const TWriteContext&) {
+  const bool bits = bitmap.PixelFormat() == pxMono1 || (params.BitsPerSample == 1 && params.SamplesPerPixel == 1);
+  const bool gray = !bits && params.BitsPerSample == 8 && params.SamplesPerPixel == 1;
+  const char* magic = bits ? "P4 " : gray ? "P5 " : "P6 ";
+  const std::string header = magic + CommentText(params.PxmComments) + std::to_string(bitmap.Width()) + " " +
+                             std::to_string(bitmap.Height()) + (bits ? "" : " 255") + "\n";
+  TRowWriter out(stream, progress, bitmap.Height());
+  out.Put(header.data(), std::int64_t(header.size()));
+  if (bits) {
+    TBitmap converted;
+    TBgrTriple dark, light;
+    WriteBits(out, BilevelVersion(bitmap, converted, dark, light));
+  } else if (gray) {
+    WriteGray(out, bitmap);
+  } else {
+    WriteColour(out, bitmap);
+  }
+}
+
+}  // namespace pictavo

@@ -1,0 +1,216 @@
+#include "formats/tiff_read_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "formats/tiff_convert.h"
+#include "formats/tiff_rows.h"
+
+namespace pictavo {
+
+namespace {
+
+TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
+  const TTiffInfo& i = job.Info;
+  TTiffPixelLayout l;
+  // libjpeg hands over YCbCr data already turned into RGB.
+  l.Photometric = i.Compression == cmJpeg && i.Photometric == 6 ? 2 : i.Photometric;
+  l.BitsPerSample = i.BitsPerSample;
+  l.SamplesPerPixel = i.SamplesPerPixel;
+  l.Compression = i.Compression;
+  l.ExtraSamples = i.ExtraSamples;
+  l.BigEndian = i.BigEndian;
+  l.TwelveBitGray = i.Software.compare(0, 15, "Look@Molli v1.1") == 0;
+  l.Palette = &job.Palette;
+  return l;
+}
+
+TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::uint32_t samples, std::int64_t rows) {
+  const TTiffInfo& i = job.Info;
+  TTiffRowFormat f;
+  f.Compression = i.Compression;
+  f.FillOrder = i.FillOrder;
+  f.T4Options = i.T4Options;
+  f.Predictor = i.Predictor;
+  f.BitsPerSample = i.BitsPerSample;
+  f.SamplesPerPixel = samples;
+  f.Photometric = i.Photometric;
+  f.Width = width;
+  f.BigEndian = i.BigEndian;
+  f.Lzw = job.Lzw;
+  f.Rows = rows;
+  f.JpegTables = &job.JpegTables;
+  return f;
+}
+
+// Reads one strip or tile whole: `count` bytes, or up to the end of the stream when the
+// count is missing or 0.
+bool ReadChunk(const TTiffPixelJob& job, std::uint32_t offset, std::uint32_t count, std::vector<std::uint8_t>& buf) {
+  const std::int64_t size = job.Stream.Size();
+  if (offset >= size) {
+    job.Progress.Fail("strip or tile offset past the end of the file");
+    return false;
+  }
+  const std::int64_t n = count == 0 ? size - offset : std::min<std::int64_t>(count, size - offset);
+  buf.resize(std::size_t(n));
+  job.Stream.Seek(offset);
+  if (!job.Stream.ReadExact(buf.data(), n)) {
+    job.Progress.Fail("strip or tile could not be read");
+    return false;
+  }
+  return true;
+}
+
+struct TChunkArrays {
+  std::vector<std::uint32_t> Offsets, Counts;
+};
+
+bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_t countsTag, TChunkArrays& a) {
+  if (!job.Dir.Array(offsetsTag, a.Offsets) || !job.Dir.Array(countsTag, a.Counts)) {
+    job.Progress.Fail("strip or tile tables lie past the end of the file");
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t CountAt(const TChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
+
+std::uint32_t RowsPerStrip(const TTiffInfo& info) {
+  return info.RowsPerStrip == 0 || info.RowsPerStrip > info.Height ? info.Height : info.RowsPerStrip;
+}
+
+std::uint8_t* AlphaRow(const TTiffPixelJob& job, std::int32_t y) { return job.Mask ? job.Mask->Row(y) : nullptr; }
+
+void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+  TChunkArrays a;
+  if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
+  const std::int32_t height = job.Bitmap.Height();
+  const std::uint32_t rps = RowsPerStrip(job.Info);
+  std::vector<std::uint8_t> chunk;
+  std::int32_t y = 0;
+  for (std::size_t s = 0; s < a.Offsets.size() && y < height; ++s) {
+    if (!ReadChunk(job, a.Offsets[s], CountAt(a, s), chunk)) return;
+    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(y) + rps));
+    TTiffRowSource rows(RowFormatOf(job, job.Bitmap.Width(), job.Info.SamplesPerPixel, last - y), chunk.data(),
+                        chunk.size());
+    for (; y < last; ++y) {
+      const std::uint8_t* row = rows.Next();
+      if (!row) return job.Progress.Fail(rows.Error());
+      convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), job.Bitmap.Width(), layout);
+      job.Progress.Step();
+      if (job.Progress.IsAborted()) return;
+    }
+  }
+  if (y < height) job.Progress.Fail("the file holds fewer strips than the image needs");
+}
+
+// Each sample in its own plane: the planes' rows are interleaved into one chunky row
+// before conversion.
+void ReadPlanarStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+  const std::uint32_t samples = job.Info.SamplesPerPixel;
+  const std::uint32_t sampleBytes = job.Info.BitsPerSample / 8;
+  if (job.Info.BitsPerSample != 8 && job.Info.BitsPerSample != 16)
+    return job.Progress.Fail("separate planes are supported for 8- and 16-bit samples only");
+  TChunkArrays a;
+  if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
+  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
+  const std::uint32_t rps = RowsPerStrip(job.Info);
+  const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
+  if (a.Offsets.size() / samples < perPlane) return job.Progress.Fail("the file holds fewer strips than the image needs");
+  std::vector<std::vector<std::uint8_t>> chunks(samples);
+  std::vector<std::uint8_t> chunky(std::size_t(width) * samples * sampleBytes);
+  for (std::size_t s = 0; s < perPlane; ++s) {
+    const std::int32_t first = std::int32_t(s * rps);
+    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(first) + rps));
+    const TTiffRowFormat format = RowFormatOf(job, width, 1, last - first);
+    std::vector<std::unique_ptr<TTiffRowSource>> planes;
+    for (std::uint32_t p = 0; p < samples; ++p) {
+      const std::size_t index = p * perPlane + s;
+      if (!ReadChunk(job, a.Offsets[index], CountAt(a, index), chunks[p])) return;
+      planes.push_back(std::make_unique<TTiffRowSource>(format, chunks[p].data(), chunks[p].size()));
+    }
+    for (std::int32_t y = first; y < last; ++y) {
+      for (std::uint32_t p = 0; p < samples; ++p) {
+        const std::uint8_t* row = planes[p]->Next();
+        if (!row) return job.Progress.Fail(planes[p]->Error());
+        for (std::int32_t x = 0; x < width; ++x)
+          std::memcpy(&chunky[(std::size_t(x) * samples + p) * sampleBytes], row + std::size_t(x) * sampleBytes, sampleBytes);
+      }
+      convert(chunky.data(), job.Bitmap.RowStart(y), AlphaRow(job, y), width, layout);
+      job.Progress.Step();
+      if (job.Progress.IsAborted()) return;
+    }
+  }
+}
+
+void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+  const TTiffInfo& info = job.Info;
+  if (info.PlanarConfig == 2 && info.SamplesPerPixel > 1) return job.Progress.Fail("tiled images with separate planes are not supported");
+  if (info.TileWidth <= 0 || info.TileLength <= 0) return job.Progress.Fail("tile width and length must both be above 0");
+  if (!DimensionsAllowed(info.TileWidth, info.TileLength)) return job.Progress.Fail("tile larger than the 2^28-pixel limit");
+  const bool mono = job.Bitmap.PixelFormat() == pxMono1;
+  if (mono && info.TileWidth % 8 != 0) return job.Progress.Fail("black-and-white tiles must be a multiple of 8 pixels wide");
+  TChunkArrays a;
+  if (!ReadArrays(job, tgTileOffsets, tgTileByteCounts, a)) return;
+  if (a.Offsets.empty() && !ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
+  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
+  const std::int32_t tw = std::int32_t(info.TileWidth), th = std::int32_t(info.TileLength);
+  const std::int64_t across = (width + std::int64_t(tw) - 1) / tw;
+  const std::int64_t down = (height + std::int64_t(th) - 1) / th;
+  if (std::int64_t(a.Offsets.size()) < across * down) return job.Progress.Fail("the file holds fewer tiles than the image needs");
+  job.Progress.Begin(down * th);
+  const TTiffRowFormat format = RowFormatOf(job, tw, info.SamplesPerPixel, th);
+  std::vector<std::uint8_t> chunk, pixels(std::size_t(PaddedRowBytes(tw, BitsPerPixel(job.Bitmap.PixelFormat())))),
+      alpha(job.Mask ? std::size_t(tw) : 0);
+  for (std::int64_t t = 0; t < across * down; ++t) {
+    const std::int32_t col = std::int32_t((t % across) * tw), top = std::int32_t((t / across) * th);
+    if (!ReadChunk(job, a.Offsets[std::size_t(t)], CountAt(a, std::size_t(t)), chunk)) return;
+    TTiffRowSource rows(format, chunk.data(), chunk.size());
+    const std::int32_t visible = std::min(tw, width - col);
+    for (std::int32_t r = 0; r < th && top + r < height; ++r) {
+      const std::uint8_t* row = rows.Next();
+      if (!row) return job.Progress.Fail(rows.Error());
+      convert(row, pixels.data(), job.Mask ? alpha.data() : nullptr, tw, layout);
+      std::uint8_t* dst = job.Bitmap.RowStart(top + r);
+      if (mono)
+        std::memcpy(dst + col / 8, pixels.data(), (std::size_t(visible) + 7) / 8);
+      else
+        std::memcpy(dst + std::size_t(col) * 3, pixels.data(), std::size_t(visible) * 3);
+      if (job.Mask) std::memcpy(job.Mask->Row(top + r) + col, alpha.data(), std::size_t(visible));
+      if (t % across == across - 1) job.Progress.Step();
+      if (job.Progress.IsAborted()) return;
+    }
+  }
+}
+
+}  // namespace
+
+bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
+  const TTiffPixelLayout layout = LayoutOf(job);
+  if (!ChooseTiffConverter(layout)) {
+    job.Progress.Fail("photometric " + std::to_string(layout.Photometric) + " with " +
+                      std::to_string(layout.SamplesPerPixel) + " samples of " + std::to_string(layout.BitsPerSample) +
+                      " bits cannot be decoded");
+    return false;
+  }
+  format = TiffPixelFormat(layout);
+  return true;
+}
+
+void ReadTiffPixels(const TTiffPixelJob& job) {
+  const TTiffPixelLayout layout = LayoutOf(job);
+  const TTiffConverter convert = ChooseTiffConverter(layout);
+  job.Progress.Begin(job.Bitmap.Height());
+  if (job.Info.TileWidth > 0 || job.Info.TileLength > 0)
+    ReadTiles(job, convert, layout);
+  else if (!job.Dir.Has(tgStripOffsets))
+    job.Progress.Fail("the image has no strips");
+  else if (job.Info.PlanarConfig == 2 && job.Info.SamplesPerPixel > 1)
+    ReadPlanarStrips(job, convert, layout);
+  else
+    ReadChunkyStrips(job, convert, layout);
+}
+
+}  // namespace pictavo
