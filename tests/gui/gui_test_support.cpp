@@ -11,8 +11,12 @@ namespace pictavo::test {
 namespace {
 bool gAnswered = false;
 QString gText;
+// Arming a new answer retires the pollers of earlier ones, which must not answer the
+// dialogs of a later test.
+int gGeneration = 0;
 
-void PollForModal(std::function<void(QWidget*)> answer, int attemptsLeft) {
+void PollForModal(std::function<void(QWidget*)> answer, int attemptsLeft, int generation) {
+  if (generation != gGeneration) return;
   QWidget* modal = QApplication::activeModalWidget();
   if (modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) gText = box->text();
@@ -21,14 +25,17 @@ void PollForModal(std::function<void(QWidget*)> answer, int attemptsLeft) {
     return;
   }
   if (attemptsLeft > 0)
-    QTimer::singleShot(10, [answer = std::move(answer), attemptsLeft] { PollForModal(answer, attemptsLeft - 1); });
+    QTimer::singleShot(10, [answer = std::move(answer), attemptsLeft, generation] {
+      PollForModal(answer, attemptsLeft - 1, generation);
+    });
 }
 }  // namespace
 
 void AnswerNextDialog(std::function<void(QWidget*)> answer) {
   gAnswered = false;
   gText.clear();
-  QTimer::singleShot(0, [answer = std::move(answer)] { PollForModal(answer, 500); });
+  const int generation = ++gGeneration;
+  QTimer::singleShot(0, [answer = std::move(answer), generation] { PollForModal(answer, 500, generation); });
 }
 
 void AnswerNextMessageBox(const QString& buttonText) {
