@@ -1,0 +1,177 @@
+#include "view/image_view.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+#include "imageio/params.h"
+#include "view/selection_rect.h"
+#include "view/view_painter.h"
+
+namespace pictavo {
+
+TImageView::TImageView(QWidget* parent)
+    : QAbstractScrollArea(parent), dpiX_(DefaultDpiX()), dpiY_(DefaultDpiY()) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setCursor(Qt::CrossCursor);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  SyncMasksToImage();
+}
+
+TImageView::~TImageView() { NotifyDestroying(); }
+
+void TImageView::SetBackground(TColor color) {
+  background_ = color;
+  viewport()->update();
+}
+
+void TImageView::Resolution(std::int32_t& dpiX, std::int32_t& dpiY) const {
+  dpiX = dpiX_;
+  dpiY = dpiY_;
+}
+
+void TImageView::SetResolution(std::int32_t dpiX, std::int32_t dpiY) {
+  dpiX_ = dpiX;
+  dpiY_ = dpiY;
+}
+
+void TImageView::ImageChanged() {
+  const bool hadSelection = SelectionPresent();
+  SyncMasksToImage();
+  UpdateScrollBars();
+  viewport()->update();
+  emit ImageChange();
+  if (hadSelection != SelectionPresent()) emit SelectionChange();
+}
+
+TViewGeometry TImageView::Geometry() const {
+  TViewGeometry g;
+  g.Zoom = zoom_;
+  g.PixelRatio = devicePixelRatioF();
+  g.ImageSize = QSize(image_.Width(), image_.Height());
+  g.Scroll = ScrollOffset();
+  return g;
+}
+
+QPoint TImageView::ScrollOffset() const {
+  return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TImageView::SetZoom(double percent) {
+  if (!(percent > 0)) return;
+  const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
+  const TViewGeometry before = Geometry();
+  const QPointF anchor((centre.x() + before.Scroll.x()) / before.Scale(),
+                       (centre.y() + before.Scroll.y()) / before.Scale());
+  zoom_ = percent;
+  UpdateScrollBars();
+  const double scale = Geometry().Scale();
+  horizontalScrollBar()->setValue(int(std::lround(anchor.x() * scale - centre.x())));
+  verticalScrollBar()->setValue(int(std::lround(anchor.y() * scale - centre.y())));
+  viewport()->update();
+}
+
+void TImageView::Fit() {
+  SetZoom(FitZoom(QSize(image_.Width(), image_.Height()), maximumViewportSize(), devicePixelRatioF()));
+}
+
+QSize TImageView::Extent() const {
+  const int frame = 2 * frameWidth();
+  return Geometry().ImageExtent() + QSize(frame, frame);
+}
+
+void TImageView::UpdateScrollBars() {
+  const QSize shown = Geometry().ShownSize().toSize();
+  const QSize port = viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, shown.width() - port.width()));
+  verticalScrollBar()->setRange(0, std::max(0, shown.height() - port.height()));
+  horizontalScrollBar()->setPageStep(port.width());
+  verticalScrollBar()->setPageStep(port.height());
+  horizontalScrollBar()->setSingleStep(20);
+  verticalScrollBar()->setSingleStep(20);
+}
+
+void TImageView::SelectImageRect(const QRect& area) {
+  SyncMasksToImage();
+  SelectRectangle(selection_, area);
+  viewport()->update();
+  emit SelectionChange();
+}
+
+void TImageView::ClearSelection() {
+  if (!SelectionPresent()) return;
+  selection_.Clear();
+  viewport()->update();
+  emit SelectionChange();
+}
+
+void TImageView::AssignView(const TImageView& other) {
+  image_ = other.image_;
+  alpha_.CopyFrom(other.alpha_);
+  background_ = other.background_;
+  other.Resolution(dpiX_, dpiY_);
+  ImageChanged();
+}
+
+void TImageView::AssignBitmap(const TBitmap* bitmap) {
+  if (bitmap) {
+    image_ = *bitmap;
+  } else {
+    image_.Fill(background_);
+  }
+  ImageChanged();
+}
+
+void TImageView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const TViewGeometry g = Geometry();
+  PaintViewArea(painter, image_, g, event->rect(), background_);
+  PaintSelectionOutline(painter, g, dragging_ ? dragRect_ : SelectionBox(selection_));
+}
+
+void TImageView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TImageView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TImageView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || image_.Empty()) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  dragging_ = true;
+  dragStart_ = Geometry().ImagePixelAt(event->position());
+  dragRect_ = QRect();
+}
+
+void TImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  dragRect_ = QRect(dragStart_, Geometry().ImagePixelAt(event->position())).normalized();
+  viewport()->update();
+}
+
+void TImageView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_ || event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  // A click without a drag removes the selection, as in every rectangle tool.
+  if (dragRect_.isEmpty() || dragRect_.size() == QSize(1, 1))
+    ClearSelection();
+  else
+    SelectImageRect(dragRect_);
+  dragRect_ = QRect();
+  viewport()->update();
+}
+
+void TImageView::contextMenuEvent(QContextMenuEvent* event) {
+  if (contextMenu_) contextMenu_->exec(event->globalPos());
+}
+
+}  // namespace pictavo

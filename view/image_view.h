@@ -1,0 +1,89 @@
+#pragma once
+// The image view: shows a document's raster with zoom and scrolling, paints a chessboard
+// around it, lets the user draw a rectangle selection with the left button and opens the
+// document's context menu with the right one. It owns the image and its masks, which the
+// I/O and processing components reach through TViewLink.
+#include <QAbstractScrollArea>
+#include <QMenu>
+#include <QPointer>
+
+#include "imageio/view_link.h"
+#include "view/view_geometry.h"
+
+
+namespace pictavo {
+
+class TImageView : public QAbstractScrollArea, public TViewLink {
+  Q_OBJECT
+
+ public:
+  explicit TImageView(QWidget* parent = nullptr);
+  ~TImageView() override;
+
+  // TViewLink
+  TBitmap& Image() override { return image_; }
+  TImageMask& AlphaMask() override { return alpha_; }
+  TImageMask& SelectionMask() override { return selection_; }
+  bool SelectionPresent() const override { return !selection_.IsEmpty(); }
+  TColor Background() const override { return background_; }
+  void SetBackground(TColor color) override;
+  void Resolution(std::int32_t& dpiX, std::int32_t& dpiY) const override;
+  void SetResolution(std::int32_t dpiX, std::int32_t dpiY) override;
+  void ImageChanged() override;
+
+  double Zoom() const { return zoom_; }
+  // Ignored unless greater than 0; keeps the point at the viewport's centre where it can.
+  void SetZoom(double percent);
+  // The largest zoom at which the whole image fits the control.
+  void Fit();
+  // The size the control needs to show the whole image at the current zoom.
+  QSize Extent() const;
+
+  // Selects a rectangle of image pixels, as the mouse does.
+  void SelectImageRect(const QRect& area);
+  void ClearSelection();
+
+  // Copies image, alpha mask, background and resolution of another view.
+  void AssignView(const TImageView& other);
+  // Copies a bitmap (converted to pxRgb24 unless it is pxMono1); null fills the image
+  // with the background colour.
+  void AssignBitmap(const TBitmap* bitmap);
+
+  void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+  void Refresh() { viewport()->update(); }
+
+  TViewGeometry Geometry() const;
+
+ signals:
+  // After every load, edit or paste that changed the image (not zoom or selection).
+  void ImageChange();
+  // Progress of the view's long operations, in percent.
+  void Progress(int percent);
+  void SelectionChange();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void UpdateScrollBars();
+  QPoint ScrollOffset() const;
+
+  TBitmap image_;
+  TImageMask alpha_;
+  TImageMask selection_;
+  TColor background_ = clWhite;
+  std::int32_t dpiX_, dpiY_;
+  double zoom_ = 100;
+  bool dragging_ = false;
+  QPoint dragStart_;
+  QRect dragRect_;
+  QPointer<QMenu> contextMenu_;
+};
+
+}  // namespace pictavo

@@ -1,0 +1,50 @@
+#include "workspace/child_view.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include "workspace/program_picture.h"
+
+namespace pictavo {
+
+TfrmChildView::TfrmChildView(TDocumentHost& host, const QString& caption)
+    : host_(host), view_(new TImageBox(this)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(caption);
+  setWindowIcon(ProgramIcon());
+  setWidget(view_);
+  resize(271, 236);
+  connect(view_, &TImageView::ImageChange, this, [this] {
+    Modified = true;
+    host_.DocumentImageChanged(*this);
+  });
+}
+
+bool TfrmChildView::MayClose() {
+  if (!Modified) return true;
+  const auto answer = QMessageBox::question(this, "Vantir Pictavo", CloseQuestionText(Caption()),
+                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::No) return true;
+  // Closing after a cancelled or failed save would throw the edits away.
+  return answer == QMessageBox::Yes && host_.SaveDocument(*this);
+}
+
+void TfrmChildView::closeEvent(QCloseEvent* event) {
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
+  QMdiSubWindow::closeEvent(event);
+}
+
+void TfrmChildView::keyPressEvent(QKeyEvent* event) {
+  if (event->text() == "+")
+    host_.RunDocumentCommand(*this, TCommand::ZoomIn);
+  else if (event->text() == "-")
+    host_.RunDocumentCommand(*this, TCommand::ZoomOut);
+  else
+    QMdiSubWindow::keyPressEvent(event);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,51 @@
+#pragma once
+// A document window: one image view filling the window, the document's name as caption
+// (which Save takes as its file name) and whether the image changed since it was last
+// loaded or saved.
+#include <QMdiSubWindow>
+
+#include "view/image_box.h"
+#include "workspace/commands.h"
+
+namespace pictavo {
+
+class TfrmChildView;
+
+// What a document needs from the window that holds it.
+class TDocumentHost {
+ public:
+  virtual ~TDocumentHost() = default;
+  // Saves as the Save command does; true only when the image was written.
+  virtual bool SaveDocument(TfrmChildView& document) = 0;
+  virtual void DocumentImageChanged(TfrmChildView& document) = 0;
+  // A command typed into the document (the zoom keys).
+  virtual void RunDocumentCommand(TfrmChildView& document, TCommand command) = 0;
+};
+
+class TfrmChildView : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  TfrmChildView(TDocumentHost& host, const QString& caption);
+
+  TImageBox* View() const { return view_; }
+  QString Caption() const { return windowTitle(); }
+
+  bool Modified = false;
+  // The last load did not give the whole file; saving over it would lose the original.
+  bool LoadFailed = false;
+
+  static QString CloseQuestionText(const QString& caption) { return "Save Changes to " + caption + "?"; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool MayClose();
+
+  TDocumentHost& host_;
+  TImageBox* view_;
+};
+
+}  // namespace pictavo

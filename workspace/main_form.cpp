@@ -1,0 +1,217 @@
+#include "workspace/main_form.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+
+#include "platform/system_clipboard.h"
+#include "workspace/document_names.h"
+#include "workspace/program_picture.h"
+#include "workspace/status_progress.h"
+
+namespace pictavo {
+
+namespace {
+constexpr QSize kBlankSize(300, 300);
+}
+
+TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
+  setWindowTitle("Vantir Pictavo");
+  setWindowIcon(ProgramIcon());
+  resize(625, 498);
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdi_);
+  BuildStatusBar();
+  BuildFileView();
+  files_ = std::make_unique<TDocumentFiles>(*this, *progress_, [this](const QString& t) { ShowStatus(t); });
+
+  fileCommands_.Register(commands_);
+  editCommands_.Register(commands_);
+  viewCommands_.Register(commands_);
+  helpCommands_.Register(commands_);
+  connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
+  connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
+          [this] { ApplyEditMenuStates(*actions_, CurrentState()); });
+  connect(actions_->ContextMenu(), &QMenu::aboutToShow, this,
+          [this] { ApplyContextMenuStates(*actions_, CurrentState()); });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateCommandStates);
+  idle_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                  &TMainForm::OnIdle);
+  UpdateCommandStates();
+}
+
+TMainForm::~TMainForm() {
+  // The documents outlive this part of the window; their last signals must not reach it.
+  disconnect(idle_);
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (TfrmChildView* doc : Documents()) disconnect(doc->View(), nullptr, this, nullptr);
+}
+
+void TMainForm::BuildStatusBar() {
+  hintPanel_ = new QLabel;
+  hintPanel_->setMinimumWidth(250);
+  sizePanel_ = new QLabel;
+  sizePanel_->setMinimumWidth(50);
+  progress_ = new TStatusProgress;
+  statusBar()->addWidget(hintPanel_);
+  statusBar()->addWidget(sizePanel_);
+  statusBar()->addPermanentWidget(progress_);
+}
+
+void TMainForm::BuildFileView() {
+  fileView_ = new QDockWidget("File View", this);
+  fileView_->setObjectName("fileView");
+  fileView_->setFeatures(QDockWidget::DockWidgetClosable);
+  fileView_->setAllowedAreas(Qt::LeftDockWidgetArea);
+  auto* placeholder = new QLabel(QString("The folder tree and file list are\n%1.").arg(QString(kNotAvailableYet).toLower()));
+  placeholder->setAlignment(Qt::AlignCenter);
+  placeholder->setEnabled(false);
+  fileView_->setWidget(placeholder);
+  addDockWidget(Qt::LeftDockWidgetArea, fileView_);
+  resizeDocks({fileView_}, {185}, Qt::Horizontal);
+  QAction* check = actions_->MenuItem(TCommand::FileView);
+  check->setChecked(true);
+  connect(fileView_, &QDockWidget::visibilityChanged, check, [this, check](bool visible) {
+    if (!isMinimized()) check->setChecked(visible);
+  });
+}
+
+void TMainForm::RunCommand(TCommand command) {
+  const auto it = commands_.find(command);
+  if (it != commands_.end()) it->second();
+}
+
+TfrmChildView* TMainForm::ActiveDocument() const {
+  return qobject_cast<TfrmChildView*>(mdi_->currentSubWindow());
+}
+
+QList<TfrmChildView*> TMainForm::Documents() const {
+  QList<TfrmChildView*> documents;
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* doc = qobject_cast<TfrmChildView*>(w)) documents << doc;
+  return documents;
+}
+
+QString TMainForm::NextNumberedName() const { return NumberedDocumentName(int(Documents().size())); }
+
+TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
+  auto* document = new TfrmChildView(*this, fileName);
+  TImageBox* view = document->View();
+  view->SetContextMenu(actions_->ContextMenu());
+  view->Proc().Clipboard = &SystemClipboard();
+  connect(view, &TImageView::Progress, progress_, &TStatusProgress::SetPercent);
+  connect(view, &TImageView::SelectionChange, this, &TMainForm::UpdateCommandStates);
+  mdi_->addSubWindow(document);
+  document->show();
+  mdi_->setActiveSubWindow(document);
+
+  if (blank || !QFileInfo(fileName).isFile()) {
+    view->Proc().ResizeCanvas(kBlankSize.width(), kBlankSize.height());
+    view->Proc().ClearUndo();
+    actions_->MenuItem(TCommand::Undo)->setEnabled(false);
+  } else {
+    files_->Load(*document, fileName);
+    // A file that gave no pixels at all keeps the window's first size rather than a sliver.
+    if (!document->isMaximized() && !document->isMinimized() && !view->Image().Empty()) FitToImage(*document);
+  }
+  document->Modified = false;
+  UpdateCommandStates();
+  return document;
+}
+
+void TMainForm::FitToImage(TfrmChildView& document) {
+  const QSize frame = document.size() - document.widget()->size();
+  QSize size = document.View()->Extent() + frame;
+  // Never larger than the document area, less a margin so the frame's bottom stays visible.
+  const QSize area = mdi_->viewport()->size();
+  size.setWidth(std::min(size.width(), area.width()));
+  size.setHeight(std::min(size.height(), area.height() - 5));
+  document.resize(size);
+}
+
+void TMainForm::RunDocumentCommand(TfrmChildView& document, TCommand command) {
+  mdi_->setActiveSubWindow(&document);
+  RunCommand(command);
+}
+
+void TMainForm::DocumentImageChanged(TfrmChildView& document) {
+  actions_->MenuItem(TCommand::Undo)->setEnabled(document.View()->Proc().CanUndo());
+  UpdateCommandStates();
+}
+
+TDocumentState TMainForm::CurrentState() const {
+  TDocumentState state;
+  state.Documents = int(Documents().size());
+  if (TfrmChildView* doc = ActiveDocument()) {
+    TImageBox* view = doc->View();
+    state.CanUndo = view->Proc().CanUndo();
+    state.HasSelection = view->SelectionPresent();
+    state.ImageSize = QSize(view->Image().Width(), view->Image().Height());
+  }
+  return state;
+}
+
+void TMainForm::UpdateCommandStates() {
+  const TDocumentState state = CurrentState();
+  sizePanel_->setText(SizeStatusText(state));
+  ApplyCommandStates(*actions_, state);
+}
+
+void TMainForm::OnIdle() {
+  // An open menu keeps the states it set when it opened.
+  if (QApplication::activePopupWidget()) return;
+  UpdateCommandStates();
+}
+
+void TMainForm::ShowStatus(const QString& text) { hintPanel_->setText(text); }
+QString TMainForm::StatusHint() const { return hintPanel_->text(); }
+QString TMainForm::StatusSize() const { return sizePanel_->text(); }
+
+bool TMainForm::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    ShowStatus(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void TMainForm::OpenOnFirstShow(QStringList files) { startupFiles_ = std::move(files); }
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // After the window is on screen, as the New dialog belongs in front of it.
+  if (startupFiles_) QTimer::singleShot(0, this, &TMainForm::OpenStartupFiles);
+}
+
+void TMainForm::OpenStartupFiles() {
+  if (!startupFiles_) return;
+  const QStringList files = std::move(*startupFiles_);
+  startupFiles_.reset();
+  for (const QString& file : files) OpenDocument(file, false);
+  QCoreApplication::processEvents();
+  if (files.isEmpty()) fileCommands_.New();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  for (TfrmChildView* doc : Documents()) {
+    if (!doc->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  disconnect(idle_);
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,42 @@
+#include "workspace/startup.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "formats/install.h"
+#include "imageio/params.h"
+#include "workspace/main_form.h"
+#include "workspace/splash.h"
+
+namespace pictavo {
+
+namespace {
+
+void ReadScreenResolution() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    SetDefaultResolution(int(screen->logicalDotsPerInchX()), int(screen->logicalDotsPerInchY()));
+}
+
+}  // namespace
+
+int RunDesktopProgram(int argc, char** argv) {
+  // Codecs and the GIF code emitter first, before anything could load or save.
+  InstallFormatCodecs();
+  InstallLzwHooks();
+  QApplication app(argc, argv);
+  auto* splash = new TfrmSplash;
+  splash->ShowFadingIn();
+  QApplication::setApplicationName("Vantir Pictavo");
+  ReadScreenResolution();
+
+  TMainForm form;
+  form.OpenOnFirstShow(QApplication::arguments().mid(1));
+  // Placed before it shows, so that the dialogs it opens at once can centre on it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    form.move(screen->availableGeometry().center() - form.rect().center());
+  splash->close();
+  form.show();
+  return QApplication::exec();
+}
+
+}  // namespace pictavo

@@ -1,0 +1,24 @@
+#pragma once
+// Zoom, the File View panel and the arrangement of the document windows.
+#include "workspace/command_table.h"
+
+namespace pictavo {
+
+class TMainForm;
+class TfrmChildView;
+
+class TViewCommands {
+ public:
+  explicit TViewCommands(TMainForm& form) : form_(form) {}
+  void Register(TCommandTable& table);
+
+  // Changes the zoom by `step` percent; a result of 0 or less leaves it as it was.
+  static void ZoomBy(TfrmChildView& document, double step);
+  void ArrangeIcons();
+  void MinimizeAll();
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace pictavo
