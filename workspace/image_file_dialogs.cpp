@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "formats/gif.h"
 #include "imageio/image_io.h"
 #include "workspace/image_preview.h"
 #include "workspace/main_actions.h"
@@ -65,7 +66,15 @@ QStringList ToQtFilters(const QString& pairs) {
   return filters;
 }
 
-QStringList OpenFilters() { return ToQtFilters(kOpenFilter); }
+// GIF images can be opened only while a GIF decoder is installed; the program installs one.
+QStringList OpenFilters() {
+  QString filter = kOpenFilter;
+  if (IsGifDecoderInstalled()) {
+    filter.replace(QString("*.pbm|"), QString("*.pbm;*.gif|"));
+    filter += "|CompuServe Bitmap (GIF)|*.gif";
+  }
+  return ToQtFilters(filter);
+}
 QStringList SaveFilters() { return ToQtFilters(kSaveFilter); }
 
 QString SaveFilterExtension(int filterIndex) {

@@ -12,6 +12,8 @@
 #include "workspace/image_file_dialogs.h"
 #include "workspace/new_dialog.h"
 
+#include "formats/install.h"
+
 using namespace pictavo;
 using namespace pictavo::test;
 
@@ -20,8 +22,15 @@ class DialogsTest : public QObject {
 
  private slots:
   void FiltersKeepTheirNamesAndPatterns() {
-    const QStringList open = OpenFilters();
+    ProcessLzwHooks().GifDecoder = nullptr;
+    QStringList open = OpenFilters();
     QCOMPARE(open.size(), 12);
+    QVERIFY(!open[0].contains("*.gif"));
+    InstallLzwHooks();
+    open = OpenFilters();
+    QCOMPARE(open.size(), 13);
+    QVERIFY(open[0].endsWith("*.pbm *.gif)"));
+    QCOMPARE(open.last(), QString("CompuServe Bitmap (GIF) (*.gif)"));
     QCOMPARE(open[1], QString("TIFF Bitmap (TIF;TIFF) (*.tif *.tiff)"));
     QVERIFY(open[0].startsWith("All graphics (*.tif *.tiff *.jpg"));
     const QStringList save = SaveFilters();
