@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -413,31 +414,47 @@ void TImageIO::ReadParamsFromFile(const std::string& fileName) {
   }
 }
 
-void TImageIO::ReadParamsFromFileOfType(const std::string& fileName, std::int32_t fileType) {
+// A header-only read on a scratch bitmap, so the document's image stays as it is
+// whatever the reader does; any failure leaves FileType 0.
+void TImageIO::ReadParamsWith(std::int32_t fileType, const std::function<void(TReadContext&, TStream*&)>& open) {
   Params.FileType = fileType;
   Params.IptcInfo.ClearIptc();
   Params.JpegMarkers.ClearMarkers();
   Start();
-  if (fileType != ftWmf && fileType != ftEmf) {
-    try {
-      TFileStream file(fileName, TFileStream::fmOpenRead);
-      TReadContext ctx;
-      ctx.ParamsOnly = true;
-      ctx.FromFile = true;
-      ctx.DataSize = file.Size();
-      TBitmap scratch;
-      TBitmap* saved = target_;
-      target_ = &scratch;
-      if (StreamReadable(fileType))
-        RunRead(fileType, file, ctx);
-      else
-        Aborted = true;
-      target_ = saved;
-    } catch (const std::exception& e) {
+  TBitmap* const document = target_;
+  TBitmap scratch;
+  try {
+    TReadContext ctx;
+    ctx.ParamsOnly = true;
+    TStream* stream = nullptr;
+    open(ctx, stream);
+    target_ = &scratch;
+    if (StreamReadable(fileType))
+      RunRead(fileType, *stream, ctx);
+    else
       Aborted = true;
-      AbortReason = e.what();
-    }
-    if (Aborted) Params.FileType = ftNone;
+  } catch (const std::exception& e) {
+    Aborted = true;
+    AbortReason = e.what();
+  }
+  target_ = document;
+  if (Aborted) Params.FileType = ftNone;
+}
+
+void TImageIO::ReadParamsFromFileOfType(const std::string& fileName, std::int32_t fileType) {
+  if (fileType == ftWmf || fileType == ftEmf) {
+    Params.FileType = fileType;
+    Params.IptcInfo.ClearIptc();
+    Params.JpegMarkers.ClearMarkers();
+    Start();
+  } else {
+    std::unique_ptr<TFileStream> file;
+    ReadParamsWith(fileType, [&](TReadContext& ctx, TStream*& stream) {
+      file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
+      ctx.FromFile = true;
+      ctx.DataSize = file->Size();
+      stream = file.get();
+    });
   }
   Params.FileName = fileName;
 }
@@ -447,28 +464,11 @@ void TImageIO::ReadParamsFromStream(TStream& stream) {
 }
 
 void TImageIO::ReadParamsFromStreamOfType(TStream& stream, std::int32_t fileType) {
-  Params.FileType = fileType;
-  Params.IptcInfo.ClearIptc();
-  Params.JpegMarkers.ClearMarkers();
-  Start();
-  try {
-    TReadContext ctx;
-    ctx.ParamsOnly = true;
+  ReadParamsWith(fileType, [&](TReadContext& ctx, TStream*& source) {
     ctx.StreamHeaders = StreamHeaders;
     ctx.DataSize = stream.Remaining();
-    TBitmap scratch;
-    TBitmap* saved = target_;
-    target_ = &scratch;
-    if (StreamReadable(fileType))
-      RunRead(fileType, stream, ctx);
-    else
-      Aborted = true;
-    target_ = saved;
-  } catch (const std::exception& e) {
-    Aborted = true;
-    AbortReason = e.what();
-  }
-  if (Aborted) Params.FileType = ftNone;
+    source = &stream;
+  });
   Params.FileName.clear();
 }
 

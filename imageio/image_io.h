@@ -2,6 +2,7 @@
 // The I/O component: loads and saves a document's image by extension, format code or
 // content, owns the document's parameters record and refreshes the view afterwards.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imageio/codec_table.h"
@@ -84,6 +85,7 @@ class TImageIO : private TViewObserver {
   void RunRead(std::int32_t fileType, TStream& stream, TReadContext ctx);
   // File saves never frame their data in the stream block header.
   void RunWrite(std::int32_t fileType, TStream& stream, bool toFile = false);
+  void ReadParamsWith(std::int32_t fileType, const std::function<void(TReadContext&, TStream*&)>& open);
   void LoadFileWithCodec(const std::string& fileName, std::int32_t fileType);
   void ReadPcxStream(TStream& stream);
   void WritePcxStream(TStream& stream);
