@@ -1,22 +1,7 @@
 // The cursor reader over arbitrary bytes, with and without an alpha mask.
-#include <cstdint>
-
-#include "formats/ico.h"
-#include "formats/install.h"
+#include "fuzz/icon_family.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pictavo;
-  static const bool installed = (InstallFormatCodecs(), true);
-  (void)installed;
-  for (bool paramsOnly : {true, false}) {
-    TByteSpanStream stream(data, std::int64_t(size));
-    IsCurStream(stream);
-    TBitmap bitmap;
-    TImageParams params;
-    TImageMask mask;
-    TLocalProgress progress;
-    params.CurImageIndex = size > 0 ? data[size - 1] % 4 : 0;
-    ReadCurStream(stream, bitmap, params, paramsOnly ? nullptr : &mask, progress.Link, paramsOnly);
-  }
-  return 0;
+  return fuzz::IconFamily<IsCurStream, ReadCurStream, &TImageParamsFields::CurImageIndex>(data, size);
 }
