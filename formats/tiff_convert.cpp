@@ -12,7 +12,7 @@ bool IsFax(std::uint32_t compression) { return compression >= 2 && compression <
 
 void Rgb8(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
   const std::uint32_t n = l.SamplesPerPixel;
-  const bool takeAlpha = alpha && n == 4 && l.ExtraSamples == 2;
+  const bool takeAlpha = alpha && TiffLayoutCarriesAlpha(l);
   for (std::int32_t x = 0; x < w; ++x, s += n, d += 3) {
     d[0] = s[2];
     d[1] = s[1];
@@ -24,7 +24,7 @@ void Rgb8(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int3
 void Rgb16(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
   const std::uint32_t n = l.SamplesPerPixel;
   const int hi = l.BigEndian ? 0 : 1;
-  const bool takeAlpha = alpha && n == 4 && l.ExtraSamples == 2;
+  const bool takeAlpha = alpha && TiffLayoutCarriesAlpha(l);
   for (std::int32_t x = 0; x < w; ++x, s += 2 * n, d += 3) {
     d[0] = s[4 + hi];
     d[1] = s[2 + hi];

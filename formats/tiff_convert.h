@@ -21,6 +21,12 @@ struct TTiffPixelLayout {
   const std::vector<TBgrTriple>* Palette = nullptr;
 };
 
+// True for the layouts whose converter writes the alpha argument: RGB with one
+// unassociated alpha sample, and palette indices followed by a transparency sample.
+inline bool TiffLayoutCarriesAlpha(const TTiffPixelLayout& l) {
+  return (l.SamplesPerPixel == 4 && l.ExtraSamples == 2) || (l.Photometric == 3 && l.SamplesPerPixel == 2);
+}
+
 // Converts `width` pixels of a decoded row into a bitmap row; `alpha` (may be null) takes
 // one value a pixel for layouts that carry transparency.
 using TTiffConverter = void (*)(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* alpha,

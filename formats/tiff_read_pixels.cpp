@@ -199,8 +199,11 @@ bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
   return true;
 }
 
-void ReadTiffPixels(const TTiffPixelJob& job) {
-  const TTiffPixelLayout layout = LayoutOf(job);
+void ReadTiffPixels(const TTiffPixelJob& request) {
+  const TTiffPixelLayout layout = LayoutOf(request);
+  // A mask no converter writes stays uniformly opaque and so costs no memory.
+  TTiffPixelJob job = request;
+  if (!TiffLayoutCarriesAlpha(layout)) job.Mask = nullptr;
   const TTiffConverter convert = ChooseTiffConverter(layout);
   job.Progress.Begin(job.Bitmap.Height());
   if (job.Info.TileWidth > 0 || job.Info.TileLength > 0)
