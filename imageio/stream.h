@@ -2,6 +2,7 @@
 // Seekable byte streams every codec reads and writes from its current position.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ class TFileStream : public TStream {
   bool Close();
  private:
   std::FILE* f_ = nullptr;
+  // Our own buffer: the C library would otherwise pick a small one whatever size we ask.
+  std::unique_ptr<char[]> buffer_;
+  // Kept here because asking the C library flushes a writing stream's buffer each time.
+  std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
   bool writable_ = false;
   bool failed_ = false;
