@@ -1,7 +1,11 @@
 #pragma once
 // A zero-filled byte block for raster storage. Allocated with calloc, so a large block
 // arrives as fresh zero pages from the system instead of being cleared byte by byte:
-// a reader that then writes every pixel touches each page once, not twice.
+// a reader that then writes every pixel touches each page once, not twice. Large blocks
+// ask for huge pages: a photo-sized raster then costs a few dozen page faults instead of
+// tens of thousands.
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +39,7 @@ class TPixelBuffer {
     if (size) {
       fresh = static_cast<std::uint8_t*>(std::calloc(size, 1));
       if (!fresh) throw std::bad_alloc();
+      AdviseHugePages(fresh, size);
     }
     std::free(data_);
     data_ = fresh;
@@ -49,11 +54,22 @@ class TPixelBuffer {
   const std::uint8_t* data() const { return data_; }
 
  private:
+  // Only the whole 2 MiB pages inside the block are advised; the hint is harmless where
+  // the system has no huge pages to give.
+  static void AdviseHugePages([[maybe_unused]] std::uint8_t* block, [[maybe_unused]] std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(1) << 21;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+  }
   void CopyFrom(const TPixelBuffer& other) {
     std::uint8_t* fresh = nullptr;
     if (other.size_) {
       fresh = static_cast<std::uint8_t*>(std::malloc(other.size_));
       if (!fresh) throw std::bad_alloc();
+      AdviseHugePages(fresh, other.size_);
       std::memcpy(fresh, other.data_, other.size_);
     }
     std::free(data_);
