@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pnm_swap.h"
+
 namespace pictavo {
 
 namespace {
@@ -171,6 +173,18 @@ bool ReadP4(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   return true;
 }
 
+// P6 with a maximum of 255, the common case: samples land in the row unscaled.
+bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
+  const std::size_t width = std::size_t(bitmap.Width());
+  for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); ++y) {
+    std::uint8_t* row = bitmap.RowStart(y);
+    if (!stream.ReadExact(row, std::int64_t(3 * width))) return false;
+    SwapRedBlue(row, row, width);
+    progress.Step();
+  }
+  return true;
+}
+
 // P5 and P6: one or two big-endian bytes a sample, gray copied to every channel, red,
 // green, blue turned into blue, green, red.
 bool ReadBinarySamples(TStream& stream, TBitmap& bitmap, int samples, long long maximum,
@@ -212,6 +226,7 @@ bool ReadRaster(TStream& stream, TBitmap& bitmap, const TPnmHeader& h, TIOProgre
   if (h.Magic == "P1") return ReadP1(stream, bitmap, progress);
   if (h.Magic == "P4") return ReadP4(stream, bitmap, progress);
   if (h.IsAscii()) return ReadAsciiSamples(stream, bitmap, h.Samples(), TSampleScale(h.MaxValue), progress);
+  if (h.Samples() == 3 && h.MaxValue == 255) return ReadRgbBytes(stream, bitmap, progress);
   return ReadBinarySamples(stream, bitmap, h.Samples(), h.MaxValue, progress);
 }
 

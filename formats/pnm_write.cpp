@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/bilevel.h"
+#include "formats/pnm_swap.h"
 
 namespace pictavo {
 
@@ -64,12 +65,7 @@ void WriteGray(TRowWriter& out, const TBitmap& bitmap) {
 void WriteColour(TRowWriter& out, const TBitmap& bitmap) {
   std::vector<std::uint8_t> line(std::size_t(bitmap.Width()) * 3);
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* px = bitmap.RowStart(y);
-    for (std::size_t i = 0; i < line.size(); i += 3) {
-      line[i] = px[i + 2];
-      line[i + 1] = px[i + 1];
-      line[i + 2] = px[i];
-    }
+    SwapRedBlue(bitmap.RowStart(y), line.data(), std::size_t(bitmap.Width()));
     out.Put(line.data(), std::int64_t(line.size()));
     out.RowDone();
   }
