@@ -173,14 +173,20 @@ bool ReadP4(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   return true;
 }
 
-// P6 with a maximum of 255, the common case: samples land in the row unscaled.
+// P6 with a maximum of 255, the common case: samples land in the raster unscaled. Rows
+// without padding lie in the raster as in the file, so a band of them is read at once,
+// straight from the system into place.
 bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
-  const std::size_t width = std::size_t(bitmap.Width());
-  for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); ++y) {
-    std::uint8_t* row = bitmap.RowStart(y);
-    if (!stream.ReadExact(row, std::int64_t(3 * width))) return false;
-    SwapRedBlue(row, row, width);
-    progress.Step();
+  constexpr std::int64_t kBandBytes = 256 * 1024;
+  const std::int64_t fileRowBytes = 3 * std::int64_t(bitmap.Width());
+  const std::int32_t band =
+      bitmap.RowBytes() == fileRowBytes ? std::int32_t(std::max<std::int64_t>(1, kBandBytes / fileRowBytes)) : 1;
+  for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); y += band) {
+    const std::int32_t rows = std::min(band, bitmap.Height() - y);
+    std::uint8_t* first = bitmap.RowStart(y);
+    if (!stream.ReadExact(first, fileRowBytes * rows)) return false;
+    SwapRedBlue(first, first, std::size_t(bitmap.Width()) * std::size_t(rows));
+    for (std::int32_t i = 0; i < rows; ++i) progress.Step();
   }
   return true;
 }

@@ -19,16 +19,41 @@ void SwapScalar(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) 
 }
 
 #ifdef PICTAVO_SWAP_SSSE3
-// Five pixels per 16-byte shuffle; the 16th byte goes back unchanged, so the next block,
-// which starts on it, still reads the original byte even when swapping in place. Returns
+// Sixteen pixels are three 16-byte blocks; each output block gathers its bytes from the
+// input blocks with one shuffle each (an index of 0x80 gives a zero byte to OR with).
+struct TSwapMasks {
+  std::uint8_t Bytes[3][3][16];  // [output block][input block][byte]
+};
+
+constexpr TSwapMasks MakeSwapMasks() {
+  TSwapMasks masks{};
+  for (int out = 0; out < 48; ++out) {
+    const int in = out - out % 3 + 2 - out % 3;
+    for (int block = 0; block < 3; ++block)
+      masks.Bytes[out / 16][block][out % 16] = std::uint8_t(in / 16 == block ? in % 16 : 0x80);
+  }
+  return masks;
+}
+
+constexpr TSwapMasks kSwapMasks = MakeSwapMasks();
+
+// All three blocks are loaded before any is stored, so swapping in place is safe. Returns
 // the pixels done; the last ones are left to the scalar loop.
 __attribute__((target("ssse3"))) std::size_t SwapSsse3(const std::uint8_t* from, std::uint8_t* to,
                                                        std::size_t pixels) {
-  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  __m128i masks[3][3];
+  for (int o = 0; o < 3; ++o)
+    for (int i = 0; i < 3; ++i) masks[o][i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSwapMasks.Bytes[o][i]));
   std::size_t done = 0;
-  for (; 3 * done + 16 <= 3 * pixels; done += 5) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * done));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * done), _mm_shuffle_epi8(block, order));
+  for (; done + 16 <= pixels; done += 16, from += 48, to += 48) {
+    __m128i in[3];
+    for (int i = 0; i < 3; ++i) in[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
+    for (int o = 0; o < 3; ++o) {
+      __m128i out = _mm_shuffle_epi8(in[0], masks[o][0]);
+      out = _mm_or_si128(out, _mm_shuffle_epi8(in[1], masks[o][1]));
+      out = _mm_or_si128(out, _mm_shuffle_epi8(in[2], masks[o][2]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * o), out);
+    }
   }
   return done;
 }
