@@ -5,6 +5,7 @@
 
 #include "processing/image_proc.h"
 #include "processing/resample.h"
+#include "processing/resample_passes.h"
 #include "support/test_support.h"
 
 namespace pictavo {
@@ -115,24 +116,28 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
         maskBytes.push_back(std::uint8_t(random()));
         mask.Row(y)[x] = maskBytes.back();
       }
-    for (int f = rfTriangle; f < kResampleFilterCount; ++f) {
-      const auto filter = TResampleFilter(f);
-      TBitmap dst(c.W, c.H);
-      ResampleFiltered(src, dst, filter);
-      const auto want = PlainResample(bytes, c.w, c.h, c.W, c.H, 3, filter);
-      scaled.Allocate(c.W, c.H, 8);
-      ResampleMask(mask, scaled, filter);
-      const auto wantMask = PlainResample(maskBytes, c.w, c.h, c.W, c.H, 1, filter);
-      for (std::int32_t y = 0; y < c.H; ++y) {
-        ASSERT_EQ(std::vector<std::uint8_t>(dst.RowStart(y), dst.RowStart(y) + 3 * c.W),
-                  std::vector<std::uint8_t>(want.begin() + 3 * y * c.W, want.begin() + 3 * (y + 1) * c.W))
-            << FilterEntry(filter).Name << " " << c.w << "x" << c.h << " -> " << c.W << "x" << c.H << " row " << y;
-        ASSERT_EQ(std::vector<std::uint8_t>(scaled.Row(y), scaled.Row(y) + c.W),
-                  std::vector<std::uint8_t>(wantMask.begin() + y * c.W, wantMask.begin() + (y + 1) * c.W))
-            << "mask " << FilterEntry(filter).Name << " " << c.w << "x" << c.h << " row " << y;
+    for (const bool baseline : {false, true}) {
+      for (int f = rfTriangle; f < kResampleFilterCount; ++f) {
+        const auto filter = TResampleFilter(f);
+        UseBaselinePasses(baseline);
+        TBitmap dst(c.W, c.H);
+        ResampleFiltered(src, dst, filter);
+        const auto want = PlainResample(bytes, c.w, c.h, c.W, c.H, 3, filter);
+        scaled.Allocate(c.W, c.H, 8);
+        ResampleMask(mask, scaled, filter);
+        const auto wantMask = PlainResample(maskBytes, c.w, c.h, c.W, c.H, 1, filter);
+        for (std::int32_t y = 0; y < c.H; ++y) {
+          ASSERT_EQ(std::vector<std::uint8_t>(dst.RowStart(y), dst.RowStart(y) + 3 * c.W),
+                    std::vector<std::uint8_t>(want.begin() + 3 * y * c.W, want.begin() + 3 * (y + 1) * c.W))
+              << FilterEntry(filter).Name << (baseline ? " baseline " : " ") << c.w << "x" << c.h << " -> " << c.W << "x" << c.H << " row " << y;
+          ASSERT_EQ(std::vector<std::uint8_t>(scaled.Row(y), scaled.Row(y) + c.W),
+                    std::vector<std::uint8_t>(wantMask.begin() + y * c.W, wantMask.begin() + (y + 1) * c.W))
+              << "mask " << FilterEntry(filter).Name << " " << c.w << "x" << c.h << " row " << y;
+        }
       }
     }
   }
+  UseBaselinePasses(false);
 }
 
 TEST(Resample, SumsRoundHalvesToEven) {
