@@ -31,7 +31,8 @@ struct TLaneOps {
   template <int G>
   static TLanes ToLanes(TBytes16 b) {
     constexpr int z = 16, k = 4 * G;
-    const TBytes16 wide = __builtin_shufflevector(b, TBytes16{}, k, z, z, z, k + 1, z, z, z, k + 2, z, z, z, k + 3, z, z, z);
+    const TBytes16 wide =
+        __builtin_shufflevector(b, TBytes16{}, k, z, z, z, k + 1, z, z, z, k + 2, z, z, z, k + 3, z, z, z);
     TLaneInts ints;
     std::memcpy(&ints, &wide, sizeof ints);
     return __builtin_convertvector(ints, TLanes);
