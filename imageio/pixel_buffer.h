@@ -4,8 +4,6 @@
 // a reader that then writes every pixel touches each page once, not twice. Large blocks
 // ask for huge pages: a photo-sized raster then costs a few dozen page faults instead of
 // tens of thousands.
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +12,10 @@
 #include <utility>
 
 namespace pictavo {
+
+// Asks the system to back the whole 2 MiB pages inside the block with huge pages; a hint
+// that changes nothing where there are none to give.
+void AdviseHugePages(std::uint8_t* block, std::size_t size);
 
 class TPixelBuffer {
  public:
@@ -54,16 +56,6 @@ class TPixelBuffer {
   const std::uint8_t* data() const { return data_; }
 
  private:
-  // Only the whole 2 MiB pages inside the block are advised; the hint is harmless where
-  // the system has no huge pages to give.
-  static void AdviseHugePages([[maybe_unused]] std::uint8_t* block, [[maybe_unused]] std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(1) << 21;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
-  }
   void CopyFrom(const TPixelBuffer& other) {
     std::uint8_t* fresh = nullptr;
     if (other.size_) {
