@@ -42,8 +42,12 @@ struct TLaneOps {
 }  // namespace baseline
 
 #ifdef PICTAVO_AVX2_PASSES
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 // Processors with 256-bit vectors: one widening and one conversion instruction.
 namespace avx2 {
 struct TLaneOps {
@@ -54,7 +58,11 @@ struct TLaneOps {
 };
 #include "processing/resample_lanes.inc"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 bool forceBaseline = false;
