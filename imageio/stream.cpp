@@ -86,7 +86,13 @@ TFileStream::TFileStream(const std::string& path, Mode mode) {
     f_ = nullptr;
     throw EStreamError("Cannot open file \"" + path + "\". It is a folder.");
   }
-  std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  if (writable_) {
+    // Codecs write row by row; a large buffer saves a system call every few rows. The C
+    // library ignores the size unless it is given the buffer too.
+    constexpr std::size_t kBufferSize = 1 << 16;
+    buffer_ = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferSize);
+  }
   size_ = writable_ ? 0 : std::int64_t(st.st_size);
 }
 
@@ -96,22 +102,26 @@ TFileStream::~TFileStream() {
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
-  return std::int64_t(fread_unlocked(buffer, 1, std::size_t(count), f_));
+  const std::int64_t n = std::int64_t(fread_unlocked(buffer, 1, std::size_t(count), f_));
+  pos_ += n;
+  return n;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0 || !writable_) return 0;
   const std::int64_t n = std::int64_t(fwrite_unlocked(buffer, 1, std::size_t(count), f_));
   if (n != count) failed_ = true;
-  size_ = std::max(size_, Position());
+  pos_ += n;
+  size_ = std::max(size_, pos_);
   return n;
 }
 
 void TFileStream::Seek(std::int64_t position) {
-  std::fseek(f_, long(std::max<std::int64_t>(0, position)), SEEK_SET);
+  const std::int64_t to = std::max<std::int64_t>(0, position);
+  pos_ = std::fseek(f_, long(to), SEEK_SET) == 0 ? to : std::int64_t(std::ftell(f_));
 }
 
-std::int64_t TFileStream::Position() const { return std::int64_t(std::ftell(f_)); }
+std::int64_t TFileStream::Position() const { return pos_; }
 
 std::int64_t TFileStream::Size() const { return size_; }
 

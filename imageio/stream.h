@@ -2,6 +2,7 @@
 // Seekable byte streams every codec reads and writes from its current position.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,7 +103,10 @@ class TFileStream : public TStream {
   bool Close();
  private:
   std::FILE* f_ = nullptr;
+  // Kept here rather than asked of the C library, which may ask the kernel on every call.
+  std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
+  std::unique_ptr<char[]> buffer_;
   bool writable_ = false;
   bool failed_ = false;
 };
