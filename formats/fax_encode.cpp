@@ -4,45 +4,53 @@
 #include <bit>
 #include <cstdlib>
 
+#include "formats/fax_bits.h"
 #include "formats/fax_tables.h"
 
 namespace pictavo {
 
 void FindColorChanges(const std::uint8_t* row, std::int32_t width, std::vector<std::int32_t>& changes) {
   changes.clear();
+  const std::size_t bytes = (std::size_t(std::max(width, 0)) + 7) / 8;
   std::int32_t x = 0;
-  std::uint8_t color = 0;
+  std::uint64_t flip = 0;  // all ones while the current colour is black
   while (x < width) {
-    const std::uint8_t b = std::uint8_t(row[x >> 3] << (x & 7));
-    const int avail = 8 - (x & 7);
-    // Count the pixels of the current colour left in this byte.
-    const std::uint8_t probe = color ? std::uint8_t(~b) : b;
-    int same = probe ? std::countl_zero(probe) : 8;
-    same = std::min(same, avail);
-    if (same < avail) {
-      x += same;
-      if (x >= width) break;
-      changes.push_back(x);
-      color ^= 1;
-    } else {
+    // The pixels from x on, 57 to 64 of them, first highest; past the row they read as 0.
+    const std::size_t at = std::size_t(x) >> 3;
+    const std::uint64_t word = at + 8 <= bytes ? LoadBigEndian64(row + at) : LoadBigEndianPartial(row + at, bytes - at);
+    const int avail = 64 - (x & 7);
+    const std::uint64_t other = (word << (x & 7)) ^ flip;  // set where the colour differs
+    const int same = other ? std::countl_zero(other) : 64;
+    if (same >= avail) {
       x += avail;
+      continue;
     }
+    x += same;
+    if (x >= width) break;
+    changes.push_back(x);
+    flip = ~flip;
   }
   changes.push_back(width);
   changes.push_back(width);
 }
 
 TFaxEncoder::TFaxEncoder(TFaxEncoding encoding, std::int32_t width) : encoding_(encoding), width_(width) {
-  ref_ = {width, width};
+  ref_ = {width, width, width};
 }
 
 void TFaxEncoder::Put(std::uint32_t bits, int length) {
   acc_ = (acc_ << length) | bits;
   accBits_ += length;
-  while (accBits_ >= 8) {
-    accBits_ -= 8;
-    bytes_.push_back(std::uint8_t(acc_ >> accBits_));
+  if (accBits_ >= 32) {
+    accBits_ -= 32;
+    const std::uint32_t v = std::uint32_t(acc_ >> accBits_);
+    const std::uint8_t word[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+    bytes_.insert(bytes_.end(), word, word + 4);
   }
+}
+
+void TFaxEncoder::PadToByte() {
+  if (const int pad = -accBits_ & 7) Put(0, pad);
 }
 
 void TFaxEncoder::PutRun(std::int32_t run, int color) {
@@ -74,17 +82,24 @@ void TFaxEncoder::PutRow1D() {
 }
 
 void TFaxEncoder::PutRow2D() {
-  auto mode = [this](TFaxMode m) { Put(kFaxModeCodes[m].Bits, kFaxModeCodes[m].Length); };
+  const auto mode = [this](TFaxMode m) { Put(kFaxModeCodes[m].Bits, kFaxModeCodes[m].Length); };
+  // Both lists end in changes equal to the width (three on the reference row), which stop
+  // every walk below.
+  const std::int32_t* cur = cur_.data();
+  const std::int32_t* ref = ref_.data();
   std::int64_t a0 = -1;
   int color = 0;
   std::size_t ai = 0, bi = 0;
   while (a0 < width_) {
-    while (cur_[ai] <= a0 && ai + 2 < cur_.size()) ++ai;
-    const std::int32_t a1 = cur_[ai];
-    while (bi > 0 && ref_[bi - 1] > a0) --bi;
-    while (bi + 2 < ref_.size() && (ref_[bi] <= a0 || (bi & 1) != std::size_t(color))) ++bi;
-    const std::int32_t b1 = ref_[bi];
-    const std::int32_t b2 = ref_[bi + 1];
+    while (cur[ai] <= a0) ++ai;
+    const std::int32_t a1 = cur[ai];
+    // b1: the first change on the reference row right of a0 whose colour is not a0's;
+    // changes alternate in colour, so from the first of the right colour every second one is.
+    while (bi > 0 && ref[bi - 1] > a0) --bi;
+    if ((bi & 1) != std::size_t(color)) ++bi;
+    while (ref[bi] <= a0) bi += 2;
+    const std::int32_t b1 = ref[bi];
+    const std::int32_t b2 = ref[bi + 1];
     if (b2 < a1) {
       mode(fmPass);
       a0 = b2;
@@ -94,7 +109,7 @@ void TFaxEncoder::PutRow2D() {
       a0 = a1;
       color ^= 1;
     } else {
-      const std::int32_t a2 = cur_[std::min(ai + 1, cur_.size() - 1)];
+      const std::int32_t a2 = cur[ai + 1];
       const std::int32_t start = std::int32_t(std::max<std::int64_t>(a0, 0));
       mode(fmHorizontal);
       PutRun(a1 - start, color);
@@ -105,6 +120,7 @@ void TFaxEncoder::PutRow2D() {
 }
 
 void TFaxEncoder::Drain(std::vector<std::uint8_t>& out) {
+  for (; accBits_ >= 8; accBits_ -= 8) bytes_.push_back(std::uint8_t(acc_ >> (accBits_ - 8)));
   out.insert(out.end(), bytes_.begin(), bytes_.end());
   bytes_.clear();
 }
@@ -114,7 +130,7 @@ void TFaxEncoder::EncodeRow(const std::uint8_t* row, std::vector<std::uint8_t>& 
   switch (encoding_) {
     case feModifiedHuffman:
       PutRow1D();
-      if (accBits_ > 0) Put(0, 8 - accBits_);
+      PadToByte();
       break;
     case feGroup3OneD:
       Put(kFaxEol.Bits, kFaxEol.Length);
@@ -134,6 +150,7 @@ void TFaxEncoder::EncodeRow(const std::uint8_t* row, std::vector<std::uint8_t>& 
   }
   firstRow_ = false;
   std::swap(cur_, ref_);
+  ref_.push_back(width_);
   Drain(out);
 }
 
@@ -143,7 +160,7 @@ void TFaxEncoder::Finish(std::vector<std::uint8_t>& out) {
     Put(kFaxEol.Bits, kFaxEol.Length);
     Put(kFaxEol.Bits, kFaxEol.Length);
   }
-  if (accBits_ > 0) Put(0, 8 - accBits_);
+  PadToByte();
   Drain(out);
 }
 
