@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "formats/fax_bit_reader.h"
 #include "formats/fax_tables.h"
@@ -23,6 +24,8 @@ struct TRunEntry {
 struct TModeEntry {
   std::uint8_t Length = 0;
   std::int8_t Mode = -1;
+  bool Vertical = false;
+  std::int8_t Offset = 0;  // a1 - b1 of a vertical mode
 };
 
 using TRunTable = std::array<TRunEntry, 1 << kLookupBits>;
@@ -50,6 +53,8 @@ const std::array<TRunTable, 2>& RunTables() {
   return tables;
 }
 
+constexpr std::int8_t kVerticalOffset[10] = {0, 0, 0, 1, 2, 3, -1, -2, -3, 0};
+
 const std::array<TModeEntry, 128>& ModeTable() {
   static const std::array<TModeEntry, 128> table = [] {
     std::array<TModeEntry, 128> t{};
@@ -57,7 +62,7 @@ const std::array<TModeEntry, 128>& ModeTable() {
       const TFaxCode& c = kFaxModeCodes[m];
       const int shift = 7 - c.Length;
       for (std::uint32_t i = std::uint32_t(c.Bits) << shift; i < std::uint32_t(c.Bits + 1) << shift; ++i)
-        t[i] = {c.Length, std::int8_t(m)};
+        t[i] = {c.Length, std::int8_t(m), m >= fmV0 && m <= fmVL3, kVerticalOffset[m]};
     }
     return t;
   }();
@@ -80,23 +85,19 @@ const std::uint8_t* InReadingOrder(const TFaxOptions& options, const std::uint8_
 
 constexpr int kEolShift = 32 - kFaxEol.Length;
 
-// Skips zero bits while an end-of-line code may follow; true when one was consumed.
-bool TakeEol(TFaxBitReader& in) {
-  const std::uint64_t start = in.Position();
-  // Fill bits: any number of zero bits may come before an end-of-line code. Whole
-  // stretches of zeros go at once, up to where the next 12 bits are no longer all zero.
+// The reader past an end-of-line code and the zero fill bits before it, when one follows.
+// Readers go in and out by value so that the decoding loops can keep theirs in registers.
+std::optional<TFaxBitReader> AfterEol(TFaxBitReader in) {
+  // Whole stretches of zeros go at once, up to where the next 12 bits are no longer all zero.
   while (!in.AtEnd()) {
     const std::uint32_t bits = in.Peek();
     if ((bits >> kEolShift) != 0) break;
     const int zeros = bits == 0 ? 32 : std::countl_zero(bits);
     in.Seek(std::min<std::uint64_t>(in.Position() + std::uint64_t(zeros - (kFaxEol.Length - 1)), in.BitCount()));
   }
-  if (!in.AtEnd() && (in.Peek() >> kEolShift) == kFaxEol.Bits) {
-    in.Skip(kFaxEol.Length);
-    return true;
-  }
-  in.Seek(start);
-  return false;
+  if (in.AtEnd() || (in.Peek() >> kEolShift) != kFaxEol.Bits) return std::nullopt;
+  in.Skip(kFaxEol.Length);
+  return in;
 }
 
 // A change at or past the row's end is kept at its end.
@@ -169,43 +170,46 @@ const char* Decode2D(TFaxBitReader& in, const std::int32_t* ref, std::vector<std
     // Changes alternate in colour, so from the first of the right colour every second one
     // is; the sentinels end the walk.
     while (bi > 0 && ref[bi - 1] > a0) --bi;
-    if ((bi & 1) != std::size_t(color)) ++bi;
+    bi += (bi & 1) ^ std::size_t(color);
     while (ref[bi] <= a0) bi += 2;
     const std::int64_t b1 = ref[bi];
     const std::int64_t b2 = ref[bi + 1];
     const TModeEntry& m = modes[in.Peek() >> (32 - 7)];
+    const std::int64_t start = std::max<std::int64_t>(a0, 0);
+    // Most codes of a page are vertical modes; they share one path so that which of
+    // them comes next costs no branch.
+    if (m.Vertical) {
+      in.Skip(m.Length);
+      const std::int64_t a1 = b1 + m.Offset;
+      if (a1 < start || a1 > width) return "fax vertical mode outside the row";
+      cur.push_back(std::int32_t(a1));
+      a0 = a1;
+      color ^= 1;
+      continue;
+    }
     if (m.Mode < 0) {
-      if (TakeEol(in)) return nullptr;  // the rest of the row keeps the current colour
+      if (const auto afterEol = AfterEol(in)) {
+        in = *afterEol;
+        return nullptr;  // the rest of the row keeps the current colour
+      }
       in.Skip(1);
       continue;
     }
     in.Skip(m.Length);
-    const std::int64_t start = std::max<std::int64_t>(a0, 0);
-    switch (m.Mode) {
-      case fmPass:
-        a0 = b2;  // the colour runs on under the reference row's pair of changes
-        break;
-      case fmHorizontal: {
-        const std::int64_t r1 = ReadRun(in, tables[color]);
-        const std::int64_t r2 = r1 < 0 ? -1 : ReadRun(in, tables[color ^ 1]);
-        if (r2 < 0) return "fax horizontal mode without its two runs";
-        cur.push_back(CutToRow(start + r1, width));
-        cur.push_back(CutToRow(start + r1 + r2, width));
-        a0 = start + r1 + r2;
-        break;
-      }
-      case fmExtension:
-        return "uncompressed fax mode is not supported";
-      default: {
-        static constexpr int kOffset[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-        const std::int64_t a1 = b1 + kOffset[m.Mode];
-        if (a1 < start || a1 > width) return "fax vertical mode outside the row";
-        cur.push_back(CutToRow(a1, width));
-        a0 = a1;
-        color ^= 1;
-        break;
-      }
+    if (m.Mode == fmExtension) return "uncompressed fax mode is not supported";
+    if (m.Mode == fmPass) {
+      a0 = b2;  // the colour runs on under the reference row's pair of changes
+      continue;
     }
+    // Horizontal mode: a run of a0's colour and one of the other.
+    std::int64_t end = start;
+    for (int i = 0; i < 2; ++i) {
+      const std::int64_t run = ReadRun(in, tables[color ^ i]);
+      if (run < 0) return "fax horizontal mode without its two runs";
+      end += run;
+      cur.push_back(CutToRow(end, width));
+    }
+    a0 = end;
   }
   return nullptr;
 }
@@ -223,34 +227,31 @@ void TFaxDecoder::WriteRow(std::uint8_t* row) {
   const std::int32_t width = opt_.Width;
   std::uint64_t* words = words_.data();
   const std::size_t count = words_.size();
-  // Every change flips the colour from its pixel to the end of the row: each pixel's
-  // colour is the parity of the changes up to it, a prefix XOR over the marks of a word
-  // carried on from word to word. The row starts white.
+  // Every change flips the colour from its pixel to the end of the row: mark the changes,
+  // then each pixel's colour is the parity of the marks up to it, a prefix XOR within
+  // each word carried on from word to word. The row starts white. Marking first and
+  // sweeping after keeps both loops free of branches that depend on the picture.
+  std::fill(words, words + count, 0);
+  for (const std::int32_t c : cur_)
+    if (c < width) words[c >> 6] ^= std::uint64_t(1) << (63 - (c & 63));
   std::uint64_t black = 0;  // all ones while the colour reaching the next word is black
-  std::size_t k = 0;
-  const auto finishWord = [&](std::uint64_t marks) {
-    marks ^= marks >> 1;
-    marks ^= marks >> 2;
-    marks ^= marks >> 4;
-    marks ^= marks >> 8;
-    marks ^= marks >> 16;
-    marks ^= marks >> 32;
-    marks ^= black;
-    black = 0 - (marks & 1);
-    words[k++] = ~marks;
-  };
-  std::uint64_t marks = 0;
-  for (const std::int32_t c : cur_) {
-    if (c >= width) continue;
-    for (const std::size_t w = std::size_t(c) >> 6; k < w; marks = 0) finishWord(marks);
-    marks ^= std::uint64_t(1) << (63 - (c & 63));
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uint64_t x = words[k];
+    x ^= x >> 1;
+    x ^= x >> 2;
+    x ^= x >> 4;
+    x ^= x >> 8;
+    x ^= x >> 16;
+    x ^= x >> 32;
+    x ^= black;
+    black = 0 - (x & 1);
+    words[k] = ~x;
   }
-  for (; k < count; marks = 0) finishWord(marks);
   if (width & 63) words[count - 1] |= ~std::uint64_t(0) >> (width & 63);  // padding is white
   const std::size_t bytes = (std::size_t(width) + 7) / 8;
-  std::size_t i = 0;
-  for (; 8 * i + 8 <= bytes; ++i) StoreBigEndian64(row + 8 * i, words[i]);
-  for (std::size_t b = 8 * i; b < bytes; ++b) row[b] = std::uint8_t(words[i] >> (56 - 8 * (b - 8 * i)));
+  std::size_t k = 0;
+  for (; 8 * k + 8 <= bytes; ++k) StoreBigEndian64(row + 8 * k, words[k]);
+  for (std::size_t b = 8 * k; b < bytes; ++b) row[b] = std::uint8_t(words[k] >> (56 - 8 * (b - 8 * k)));
 }
 
 bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
@@ -262,7 +263,9 @@ bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
     in.Seek((in.Position() + 7) & ~std::uint64_t(7));
     error = Decode1D(in, cur_, opt_.Width);
   } else {
-    const bool eol = TakeEol(in);
+    const auto afterEol = AfterEol(in);
+    if (afterEol) in = *afterEol;
+    const bool eol = afterEol.has_value();
     bool twoD = opt_.Scheme == fsGroup4 || opt_.TwoDimensional;
     if (eol && twoD && !in.AtEnd()) {
       // The tag bit after an end-of-line code tells how the row is coded.
