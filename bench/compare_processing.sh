@@ -1,8 +1,8 @@
 #!/bin/sh
 # Compares pictavo-cli's processing operations with ImageMagick (one thread) and, for
 # Lanczos3 reduction, vips (one thread) on a 6000 x 4000 picture, with hyperfine.
-# Every command reads the same picture and writes its result, so the figures include
-# file I/O on both sides; the "copy" row gives that share.
+# Every command, vips included, reads the same PPM picture and writes a PPM result, so the
+# figures include the same file I/O on every side; the "copy" row gives that share.
 #
 #   bench/compare_processing.sh [PICTAVO_CLI] [RUNS]
 set -eu
@@ -14,7 +14,6 @@ done
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 convert -size 6000x4000 gradient:red-blue -attenuate 0.3 +noise Uniform -depth 8 -type TrueColor "$dir/in.ppm"
-vips copy "$dir/in.ppm" "$dir/in.v"
 export VIPS_CONCURRENCY=1
 
 im() { echo "convert -limit thread 1 $dir/in.ppm $1 $dir/im.ppm"; }
@@ -43,5 +42,5 @@ compare resample-mitchell "--resample 1500x1000:mitchell" "-filter Mitchell -res
 
 hyperfine -N --warmup 1 --runs "$runs" --export-markdown "$dir/vips.md" \
   -n "pictavo lanczos3" "$(us "--resample 1500x1000:lanczos3")" \
-  -n "vips reduce lanczos3" "vips reduce $dir/in.v $dir/vips.v 4 4 --kernel lanczos3" >/dev/null
+  -n "vips reduce lanczos3" "vips reduce $dir/in.ppm $dir/vips.ppm 4 4 --kernel lanczos3" >/dev/null
 cat "$dir/vips.md"

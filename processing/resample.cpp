@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "imageio/pixel_buffer.h"
+#include "processing/resample_passes.h"
+
 namespace pictavo {
 
 namespace {
@@ -56,89 +59,7 @@ constexpr std::array<TFilterEntry, kResampleFilterCount> kFilters = {{
     {"mitchell", Mitchell, 2.0},
 }};
 
-inline std::uint8_t RoundChannel(double sum) {
-  if (sum > 255) return 255;
-  if (sum < 0) return 0;
-  return std::uint8_t(std::nearbyint(sum));  // halves to even
-}
-
-// Four rows at once: the horizontal pass keeps one lane per row so that each tap is a
-// few vector multiply-adds instead of a gather per channel.
-typedef double TLanes __attribute__((vector_size(4 * sizeof(double))));
-constexpr int kLanes = 4;
-
-// Pass 1: rows of `src` (w x h, C channels) into `mid` (W x h), four rows at a time.
-template <int C>
-[[gnu::always_inline]] inline void HorizontalPass(const std::uint8_t* const* rows, std::int32_t w, std::int32_t h, std::uint8_t* mid, std::int32_t W,
-                    const std::vector<TContributorList>& contributors, const TWorkerProgress& progress, double total) {
-  std::vector<double> lanes(std::size_t(w) * C * kLanes);
-  for (std::int32_t r0 = 0; r0 < h; r0 += kLanes) {
-    const int n = std::min(kLanes, h - r0);
-    for (int lane = 0; lane < kLanes; ++lane) {
-      const std::uint8_t* s = rows[r0 + std::min(lane, n - 1)];
-      for (std::int32_t x = 0; x < w; ++x)
-        for (int c = 0; c < C; ++c) lanes[(std::size_t(x) * C + c) * kLanes + lane] = s[C * x + c];
-    }
-    for (std::int32_t i = 0; i < W; ++i) {
-      TLanes acc[C] = {};
-      for (const TContributor& t : contributors[std::size_t(i)].Items) {
-        const double* p = lanes.data() + std::size_t(t.Index) * C * kLanes;
-        const TLanes weight = {t.Weight, t.Weight, t.Weight, t.Weight};
-        for (int c = 0; c < C; ++c) {
-          TLanes v;
-          std::memcpy(&v, p + c * kLanes, sizeof v);
-          acc[c] += weight * v;
-        }
-      }
-      for (int lane = 0; lane < n; ++lane)
-        for (int c = 0; c < C; ++c) mid[(std::size_t(r0 + lane) * W + i) * C + c] = RoundChannel(acc[c][lane]);
-    }
-    for (int lane = 0; lane < n; ++lane) progress.Report(int(double(r0 + lane + 1) * 100 / total));
-  }
-}
-
-// Pass 2: each destination row is the weighted sum of whole intermediate rows.
-template <int C>
-[[gnu::always_inline]] inline void VerticalPass(const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::uint8_t* const* rows, std::int32_t H,
-                  const std::vector<TContributorList>& contributors, const TWorkerProgress& progress, double total) {
-  const std::size_t n = std::size_t(W) * C;
-  std::vector<double> acc(n);
-  for (std::int32_t i = 0; i < H; ++i) {
-    std::fill(acc.begin(), acc.end(), 0.0);
-    for (const TContributor& t : contributors[std::size_t(i)].Items) {
-      const std::uint8_t* s = mid + std::size_t(t.Index) * n;
-      for (std::size_t k = 0; k < n; ++k) acc[k] += t.Weight * s[k];
-    }
-    std::uint8_t* d = rows[i];
-    for (std::size_t k = 0; k < n; ++k) d[k] = RoundChannel(acc[k]);
-    progress.Report(int((double(h) + double(i + 1) * W / H) * 100 / total));
-  }
-}
-
-// The passes are compiled twice, for the baseline processor and for one with 256-bit
-// vectors, and the loader picks the one the machine runs; results are the same.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define PICTAVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PICTAVO_VECTOR_CLONES
-#endif
-
-PICTAVO_VECTOR_CLONES void HorizontalPassRgb(const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
-                                             std::uint8_t* mid, std::int32_t W,
-                                             const std::vector<TContributorList>& contributors,
-                                             const TWorkerProgress& progress, double total) {
-  HorizontalPass<3>(rows, w, h, mid, W, contributors, progress, total);
-}
-
-PICTAVO_VECTOR_CLONES void VerticalPassRgb(const std::uint8_t* mid, std::int32_t W, std::int32_t h,
-                                           std::uint8_t* const* rows, std::int32_t H,
-                                           const std::vector<TContributorList>& contributors,
-                                           const TWorkerProgress& progress, double total) {
-  VerticalPass<3>(mid, W, h, rows, H, contributors, progress, total);
-}
-
-template <int C>
-void FilterRows(const std::vector<const std::uint8_t*>& src, std::int32_t w, std::int32_t h,
+void FilterRows(int channels, const std::vector<const std::uint8_t*>& src, std::int32_t w, std::int32_t h,
                 const std::vector<std::uint8_t*>& dst, std::int32_t W, std::int32_t H, TResampleFilter filter,
                 const TWorkerProgress& progress) {
   // Without any source pixels the destination keeps what it holds.
@@ -147,19 +68,15 @@ void FilterRows(const std::vector<const std::uint8_t*>& src, std::int32_t w, std
   if (w == 1 && h == 1) {
     // One pixel has one sound answer; the unnormalised weights would shift its colour.
     for (std::int32_t y = 0; y < H; ++y)
-      for (std::int32_t x = 0; x < W; ++x) std::memcpy(dst[std::size_t(y)] + C * std::size_t(x), src[0], C);
+      for (std::int32_t x = 0; x < W; ++x)
+        std::memcpy(dst[std::size_t(y)] + std::size_t(channels) * std::size_t(x), src[0], std::size_t(channels));
     return;
   }
-  const double total = double(h) + double(W) + 0.5;
-  std::vector<std::uint8_t> mid(std::size_t(W) * C * std::size_t(h));
-  const auto across = BuildContributors(w, W, filter), down = BuildContributors(h, H, filter);
-  if constexpr (C == 3) {
-    HorizontalPassRgb(src.data(), w, h, mid.data(), W, across, progress, total);
-    VerticalPassRgb(mid.data(), W, h, dst.data(), H, down, progress, total);
-  } else {
-    HorizontalPass<C>(src.data(), w, h, mid.data(), W, across, progress, total);
-    VerticalPass<C>(mid.data(), W, h, dst.data(), H, down, progress, total);
-  }
+  const TPassProgress passes{progress, double(h) + double(W) + 0.5};
+  TPixelBuffer mid;
+  mid.Reset(std::size_t(W) * std::size_t(channels) * std::size_t(h));
+  HorizontalPass(channels, src.data(), w, h, mid.data(), W, MakeTapTable(BuildContributors(w, W, filter)), passes);
+  VerticalPass(channels, mid.data(), W, h, dst.data(), H, MakeTapTable(BuildContributors(h, H, filter)), passes);
 }
 
 template <typename Image>
@@ -202,7 +119,7 @@ void ResampleFiltered(const TBitmap& source, TBitmap& dest, TResampleFilter filt
   if (source.PixelFormat() != pxRgb24 || dest.PixelFormat() != pxRgb24) return;
   std::vector<std::uint8_t*> rows(std::size_t(dest.Height()));
   for (std::int32_t y = 0; y < dest.Height(); ++y) rows[std::size_t(y)] = dest.RowStart(y);
-  FilterRows<3>(ConstRows(source, source.Height()), source.Width(), source.Height(), rows, dest.Width(),
+  FilterRows(3, ConstRows(source, source.Height()), source.Width(), source.Height(), rows, dest.Width(),
                 dest.Height(), filter, progress);
 }
 
@@ -219,7 +136,7 @@ void ResampleMask(const TImageMask& source, TImageMask& dest, TResampleFilter fi
   if (source.BitsPerPixel() != 8 || dest.BitsPerPixel() != 8) return;
   std::vector<std::uint8_t*> rows(std::size_t(dest.Height()));
   for (std::int32_t y = 0; y < dest.Height(); ++y) rows[std::size_t(y)] = dest.Row(y);
-  FilterRows<1>(ConstRows(TMaskRows{source}, source.Height()), source.Width(), source.Height(), rows,
+  FilterRows(1, ConstRows(TMaskRows{source}, source.Height()), source.Width(), source.Height(), rows,
                 dest.Width(), dest.Height(), filter, {});
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "processing/image_proc.h"
 #include "processing/resample.h"
+#include "processing/resample_passes.h"
 #include "support/test_support.h"
 
 namespace pictavo {
@@ -61,6 +65,79 @@ TEST(Resample, FilterSupportsAndKernels) {
   EXPECT_NEAR(FilterEntry(rfMitchell).Kernel(1.0), 1.0 / 18.0, 1e-12);
   EXPECT_NEAR(FilterEntry(rfBSpline).Kernel(1.0), 1.0 / 6.0, 1e-12);
   EXPECT_NEAR(FilterEntry(rfLanczos3).Kernel(0.5), 0.6079271018540267, 1e-12);
+}
+
+// The two passes written the plain way, one value at a time in the contributors' order:
+// whatever the optimised passes do, their bytes must equal these.
+std::vector<std::uint8_t> PlainResample(const std::vector<std::uint8_t>& src, std::int32_t w, std::int32_t h,
+                                        std::int32_t W, std::int32_t H, int channels, TResampleFilter f) {
+  const auto round = [](double s) { return std::uint8_t(s > 255 ? 255 : s < 0 ? 0 : std::nearbyint(s)); };
+  const auto across = BuildContributors(w, W, f), down = BuildContributors(h, H, f);
+  std::vector<std::uint8_t> mid(std::size_t(W) * h * channels), dst(std::size_t(W) * H * channels);
+  for (std::int32_t r = 0; r < h; ++r)
+    for (std::int32_t i = 0; i < W; ++i)
+      for (int c = 0; c < channels; ++c) {
+        double sum = 0;
+        for (const TContributor& t : across[std::size_t(i)].Items)
+          sum += t.Weight * src[(std::size_t(r) * w + std::size_t(t.Index)) * channels + c];
+        mid[(std::size_t(r) * W + i) * channels + c] = round(sum);
+      }
+  for (std::int32_t col = 0; col < W; ++col)
+    for (std::int32_t i = 0; i < H; ++i)
+      for (int c = 0; c < channels; ++c) {
+        double sum = 0;
+        for (const TContributor& t : down[std::size_t(i)].Items)
+          sum += t.Weight * mid[(std::size_t(t.Index) * W + col) * channels + c];
+        dst[(std::size_t(i) * W + col) * channels + c] = round(sum);
+      }
+  return dst;
+}
+
+TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
+  struct Case {
+    std::int32_t w, h, W, H;
+  };
+  // Shrinking, enlarging, both at once, single rows and columns, and sizes that are no
+  // multiple of any vector width.
+  const Case cases[] = {{37, 23, 11, 7}, {13, 9, 40, 29}, {50, 3, 17, 10}, {5, 50, 12, 8}, {2, 2, 4, 4},
+                        {67, 66, 66, 67}, {1, 9, 3, 4}, {9, 1, 4, 3}, {101, 17, 25, 5}};
+  std::mt19937 random(7);
+  for (const Case c : cases) {
+    TBitmap src(c.w, c.h);
+    std::vector<std::uint8_t> bytes;
+    TImageMask mask, scaled;
+    mask.Allocate(c.w, c.h, 8);
+    std::vector<std::uint8_t> maskBytes;
+    for (std::int32_t y = 0; y < c.h; ++y)
+      for (std::int32_t x = 0; x < c.w; ++x) {
+        const TBgrTriple p{std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+        src.SetPixel(x, y, p);
+        bytes.insert(bytes.end(), {p.Blue, p.Green, p.Red});
+        maskBytes.push_back(std::uint8_t(random()));
+        mask.Row(y)[x] = maskBytes.back();
+      }
+    for (const bool baseline : {false, true}) {
+      for (int f = rfTriangle; f < kResampleFilterCount; ++f) {
+        const auto filter = TResampleFilter(f);
+        UseBaselinePasses(baseline);
+        TBitmap dst(c.W, c.H);
+        ResampleFiltered(src, dst, filter);
+        const auto want = PlainResample(bytes, c.w, c.h, c.W, c.H, 3, filter);
+        scaled.Allocate(c.W, c.H, 8);
+        ResampleMask(mask, scaled, filter);
+        const auto wantMask = PlainResample(maskBytes, c.w, c.h, c.W, c.H, 1, filter);
+        for (std::int32_t y = 0; y < c.H; ++y) {
+          ASSERT_EQ(std::vector<std::uint8_t>(dst.RowStart(y), dst.RowStart(y) + 3 * c.W),
+                    std::vector<std::uint8_t>(want.begin() + 3 * y * c.W, want.begin() + 3 * (y + 1) * c.W))
+              << FilterEntry(filter).Name << (baseline ? " baseline " : " ") << c.w << "x" << c.h << " -> " << c.W << "x" << c.H << " row " << y;
+          ASSERT_EQ(std::vector<std::uint8_t>(scaled.Row(y), scaled.Row(y) + c.W),
+                    std::vector<std::uint8_t>(wantMask.begin() + y * c.W, wantMask.begin() + (y + 1) * c.W))
+              << "mask " << FilterEntry(filter).Name << " " << c.w << "x" << c.h << " row " << y;
+        }
+      }
+    }
+  }
+  UseBaselinePasses(false);
 }
 
 TEST(Resample, SumsRoundHalvesToEven) {

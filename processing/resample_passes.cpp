@@ -1,0 +1,108 @@
+#include "processing/resample_passes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PICTAVO_AVX2_PASSES 1
+#endif
+
+// Each instruction set's copy of the passes calls only its own functions, so how a vector
+// is passed between functions compiled for different sets never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace pictavo {
+
+namespace {
+
+// Four doubles side by side: four source rows in pass 1, four neighbouring values of one
+// row in pass 2. Sums stay per lane, so every lane adds its terms in list order.
+constexpr int kLanes = 4;
+typedef double TLanes __attribute__((vector_size(kLanes * sizeof(double))));
+typedef std::uint8_t TBytes32 __attribute__((vector_size(32)));
+typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
+typedef std::int32_t TLaneInts __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+
+// Any processor: the bytes are widened by a shuffle and converted by generic vector code.
+namespace baseline {
+struct TLaneOps {
+  template <int G>
+  static TLanes ToLanes(TBytes16 b) {
+    constexpr int z = 16, k = 4 * G;
+    const TBytes16 wide =
+        __builtin_shufflevector(b, TBytes16{}, k, z, z, z, k + 1, z, z, z, k + 2, z, z, z, k + 3, z, z, z);
+    TLaneInts ints;
+    std::memcpy(&ints, &wide, sizeof ints);
+    return __builtin_convertvector(ints, TLanes);
+  }
+};
+#include "processing/resample_lanes.inc"
+}  // namespace baseline
+
+#ifdef PICTAVO_AVX2_PASSES
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Processors with 256-bit vectors: one widening and one conversion instruction.
+namespace avx2 {
+struct TLaneOps {
+  template <int G>
+  static TLanes ToLanes(TBytes16 b) {
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(__m128i(b), 4 * G)));
+  }
+};
+#include "processing/resample_lanes.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+#endif
+
+bool forceBaseline = false;
+
+bool UseAvx2() {
+#ifdef PICTAVO_AVX2_PASSES
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && !forceBaseline;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+void UseBaselinePasses(bool baseline) { forceBaseline = baseline; }
+
+TTapTable MakeTapTable(const std::vector<TContributorList>& lists) {
+  TTapTable table;
+  for (const TContributorList& list : lists) table.Taps = std::max(table.Taps, std::int32_t(list.Items.size()));
+  table.Index.reserve(lists.size() * std::size_t(table.Taps));
+  table.Weight.reserve(lists.size() * std::size_t(table.Taps));
+  for (const TContributorList& list : lists) {
+    for (const TContributor& c : list.Items) {
+      table.Index.push_back(c.Index);
+      table.Weight.push_back(c.Weight);
+    }
+    const std::int32_t last = list.Items.empty() ? 0 : list.Items.back().Index;
+    table.Index.insert(table.Index.end(), std::size_t(table.Taps) - list.Items.size(), last);
+    table.Weight.insert(table.Weight.end(), std::size_t(table.Taps) - list.Items.size(), 0.0);
+  }
+  return table;
+}
+
+void HorizontalPass(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h, std::uint8_t* mid,
+                    std::int32_t W, const TTapTable& taps, const TPassProgress& progress) {
+#ifdef PICTAVO_AVX2_PASSES
+  if (UseAvx2()) return avx2::Horizontal(channels, rows, w, h, mid, W, taps, progress);
+#endif
+  baseline::Horizontal(channels, rows, w, h, mid, W, taps, progress);
+}
+
+void VerticalPass(int channels, const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::uint8_t* const* rows,
+                  std::int32_t H, const TTapTable& taps, const TPassProgress& progress) {
+#ifdef PICTAVO_AVX2_PASSES
+  if (UseAvx2()) return avx2::Vertical(channels, mid, W, h, rows, H, taps, progress);
+#endif
+  baseline::Vertical(channels, mid, W, h, rows, H, taps, progress);
+}
+
+}  // namespace pictavo
