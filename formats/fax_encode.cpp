@@ -12,23 +12,21 @@ namespace pictavo {
 void FindColorChanges(const std::uint8_t* row, std::int32_t width, std::vector<std::int32_t>& changes) {
   changes.clear();
   const std::size_t bytes = (std::size_t(std::max(width, 0)) + 7) / 8;
-  std::int32_t x = 0;
-  std::uint64_t flip = 0;  // all ones while the current colour is black
-  while (x < width) {
-    // The pixels from x on, 57 to 64 of them, first highest; past the row they read as 0.
-    const std::size_t at = std::size_t(x) >> 3;
-    const std::uint64_t word = at + 8 <= bytes ? LoadBigEndian64(row + at) : LoadBigEndianPartial(row + at, bytes - at);
-    const int avail = 64 - (x & 7);
-    const std::uint64_t other = (word << (x & 7)) ^ flip;  // set where the colour differs
-    const int same = other ? std::countl_zero(other) : 64;
-    if (same >= avail) {
-      x += avail;
-      continue;
+  std::uint64_t before = 0;  // the pixel left of the word, white before the row
+  for (std::size_t at = 0; at < bytes; at += 8) {
+    // 64 pixels, first highest; a pixel differs from its left neighbour where the word and
+    // the word moved one pixel on differ.
+    const std::uint64_t word =
+        at + 8 <= bytes ? LoadBigEndian64(row + at) : LoadBigEndianPartial(row + at, bytes - at);
+    std::uint64_t differ = word ^ (word >> 1 | before << 63);
+    before = word & 1;
+    const std::int32_t first = std::int32_t(at * 8);
+    if (width - first < 64) differ &= ~std::uint64_t(0) << (64 - (width - first));  // not past the row
+    while (differ) {
+      const int z = std::countl_zero(differ);
+      changes.push_back(first + z);
+      differ ^= std::uint64_t(1) << (63 - z);
     }
-    x += same;
-    if (x >= width) break;
-    changes.push_back(x);
-    flip = ~flip;
   }
   changes.push_back(width);
   changes.push_back(width);
@@ -38,15 +36,10 @@ TFaxEncoder::TFaxEncoder(TFaxEncoding encoding, std::int32_t width) : encoding_(
   ref_ = {width, width, width};
 }
 
-void TFaxEncoder::Put(std::uint32_t bits, int length) {
-  acc_ = (acc_ << length) | bits;
-  accBits_ += length;
-  if (accBits_ >= 32) {
-    accBits_ -= 32;
-    const std::uint32_t v = std::uint32_t(acc_ >> accBits_);
-    const std::uint8_t word[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-    bytes_.insert(bytes_.end(), word, word + 4);
-  }
+void TFaxEncoder::PutWord() {
+  accBits_ -= 32;
+  const std::uint32_t v = std::uint32_t(acc_ >> accBits_);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(std::uint8_t(v >> shift));
 }
 
 void TFaxEncoder::PadToByte() {

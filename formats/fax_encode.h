@@ -22,7 +22,12 @@ class TFaxEncoder {
   void Finish(std::vector<std::uint8_t>& out);
 
  private:
-  void Put(std::uint32_t bits, int length);
+  void Put(std::uint32_t bits, int length) {
+    acc_ = (acc_ << length) | bits;
+    accBits_ += length;
+    if (accBits_ >= 32) PutWord();
+  }
+  void PutWord();
   void PadToByte();
   void PutRun(std::int32_t run, int color);
   void PutRow1D();
