@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <optional>
 
 #include "formats/fax_bit_reader.h"
@@ -229,8 +228,9 @@ void TFaxDecoder::WriteRow(std::uint8_t* row) {
   const std::size_t count = words_.size();
   // Every change flips the colour from its pixel to the end of the row: mark the changes,
   // then each pixel's colour is the parity of the marks up to it, a prefix XOR within
-  // each word carried on from word to word. The row starts white. Marking first and
-  // sweeping after keeps both loops free of branches that depend on the picture.
+  // each word carried on from word to word (a row's changes never go backwards). The row
+  // starts white. Marking first and sweeping after keeps both loops free of branches
+  // that depend on the picture.
   std::fill(words, words + count, 0);
   for (const std::int32_t c : cur_)
     if (c < width) words[c >> 6] ^= std::uint64_t(1) << (63 - (c & 63));

@@ -89,7 +89,7 @@ void TFaxEncoder::PutRow2D() {
     // b1: the first change on the reference row right of a0 whose colour is not a0's;
     // changes alternate in colour, so from the first of the right colour every second one is.
     while (bi > 0 && ref[bi - 1] > a0) --bi;
-    if ((bi & 1) != std::size_t(color)) ++bi;
+    bi += (bi & 1) ^ std::size_t(color);
     while (ref[bi] <= a0) bi += 2;
     const std::int32_t b1 = ref[bi];
     const std::int32_t b2 = ref[bi + 1];
