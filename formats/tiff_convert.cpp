@@ -182,7 +182,7 @@ TTiffConverter ChooseTiffConverter(const TTiffPixelLayout& l) {
       return nullptr;
     case 3:
       if (!l.Palette || l.Palette->empty()) return nullptr;
-      if (n == 1 && bits <= 8) return Palette1;
+      if (n == 1 && bits >= 1 && bits <= 8) return Palette1;  // 0 bits would give rows of no bytes
       if (n == 2 && bits == 8) return Palette1;
       return nullptr;
     case 5:
