@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pnm_swap.h"
+
 namespace pictavo {
 
 namespace {
@@ -171,6 +173,24 @@ bool ReadP4(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   return true;
 }
 
+// P6 with a maximum of 255, the common case: samples land in the raster unscaled. Rows
+// without padding lie in the raster as in the file, so a band of them is read at once,
+// straight from the system into place.
+bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
+  constexpr std::int64_t kBandBytes = 256 * 1024;
+  const std::int64_t fileRowBytes = 3 * std::int64_t(bitmap.Width());
+  const std::int32_t band =
+      bitmap.RowBytes() == fileRowBytes ? std::int32_t(std::max<std::int64_t>(1, kBandBytes / fileRowBytes)) : 1;
+  for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); y += band) {
+    const std::int32_t rows = std::min(band, bitmap.Height() - y);
+    std::uint8_t* first = bitmap.RowStart(y);
+    if (!stream.ReadExact(first, fileRowBytes * rows)) return false;
+    SwapRedBlue(first, first, std::size_t(bitmap.Width()) * std::size_t(rows));
+    for (std::int32_t i = 0; i < rows; ++i) progress.Step();
+  }
+  return true;
+}
+
 // P5 and P6: one or two big-endian bytes a sample, gray copied to every channel, red,
 // green, blue turned into blue, green, red.
 bool ReadBinarySamples(TStream& stream, TBitmap& bitmap, int samples, long long maximum,
@@ -212,6 +232,7 @@ bool ReadRaster(TStream& stream, TBitmap& bitmap, const TPnmHeader& h, TIOProgre
   if (h.Magic == "P1") return ReadP1(stream, bitmap, progress);
   if (h.Magic == "P4") return ReadP4(stream, bitmap, progress);
   if (h.IsAscii()) return ReadAsciiSamples(stream, bitmap, h.Samples(), TSampleScale(h.MaxValue), progress);
+  if (h.Samples() == 3 && h.MaxValue == 255) return ReadRgbBytes(stream, bitmap, progress);
   return ReadBinarySamples(stream, bitmap, h.Samples(), h.MaxValue, progress);
 }
 

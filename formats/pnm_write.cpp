@@ -1,10 +1,12 @@
 #include "formats/pnm.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "formats/bilevel.h"
+#include "formats/pnm_swap.h"
 
 namespace pictavo {
 
@@ -61,17 +63,20 @@ void WriteGray(TRowWriter& out, const TBitmap& bitmap) {
   }
 }
 
+// A band of rows goes out in one write, large enough for the system to take it straight
+// from our buffer.
 void WriteColour(TRowWriter& out, const TBitmap& bitmap) {
-  std::vector<std::uint8_t> line(std::size_t(bitmap.Width()) * 3);
-  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* px = bitmap.RowStart(y);
-    for (std::size_t i = 0; i < line.size(); i += 3) {
-      line[i] = px[i + 2];
-      line[i + 1] = px[i + 1];
-      line[i + 2] = px[i];
-    }
-    out.Put(line.data(), std::int64_t(line.size()));
-    out.RowDone();
+  constexpr std::size_t kBandBytes = 256 * 1024;
+  const std::size_t rowBytes = std::size_t(bitmap.Width()) * 3;
+  const std::size_t fitting = std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(rowBytes, 1));
+  const std::int32_t band = std::int32_t(std::min(fitting, std::size_t(std::max(bitmap.Height(), 1))));
+  std::vector<std::uint8_t> lines(rowBytes * std::size_t(band));
+  for (std::int32_t y = 0; y < bitmap.Height(); y += band) {
+    const std::int32_t rows = std::min(band, bitmap.Height() - y);
+    for (std::int32_t i = 0; i < rows; ++i)
+      SwapRedBlue(bitmap.RowStart(y + i), lines.data() + std::size_t(i) * rowBytes, std::size_t(bitmap.Width()));
+    out.Put(lines.data(), std::int64_t(rowBytes) * rows);
+    for (std::int32_t i = 0; i < rows; ++i) out.RowDone();
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A zero-filled byte block for raster storage. Allocated with calloc, so a large block
 // arrives as fresh zero pages from the system instead of being cleared byte by byte:
-// a reader that then writes every pixel touches each page once, not twice.
+// a reader that then writes every pixel touches each page once, not twice. Large blocks
+// ask for huge pages: a photo-sized raster then costs a few dozen page faults instead of
+// tens of thousands.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,10 @@
 #include <utility>
 
 namespace pictavo {
+
+// Asks the system to back the whole 2 MiB pages inside the block with huge pages; a hint
+// that changes nothing where there are none to give.
+void AdviseHugePages(std::uint8_t* block, std::size_t size);
 
 class TPixelBuffer {
  public:
@@ -35,6 +41,7 @@ class TPixelBuffer {
     if (size) {
       fresh = static_cast<std::uint8_t*>(std::calloc(size, 1));
       if (!fresh) throw std::bad_alloc();
+      AdviseHugePages(fresh, size);
     }
     std::free(data_);
     data_ = fresh;
@@ -54,6 +61,7 @@ class TPixelBuffer {
     if (other.size_) {
       fresh = static_cast<std::uint8_t*>(std::malloc(other.size_));
       if (!fresh) throw std::bad_alloc();
+      AdviseHugePages(fresh, other.size_);
       std::memcpy(fresh, other.data_, other.size_);
     }
     std::free(data_);

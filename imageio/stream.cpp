@@ -86,13 +86,9 @@ TFileStream::TFileStream(const std::string& path, Mode mode) {
     f_ = nullptr;
     throw EStreamError("Cannot open file \"" + path + "\". It is a folder.");
   }
-  if (writable_) {
-    // Codecs write row by row; a large buffer saves a system call every few rows. The C
-    // library ignores the size unless it is given the buffer too.
-    constexpr std::size_t kBufferSize = 1 << 16;
-    buffer_ = std::make_unique<char[]>(kBufferSize);
-    std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferSize);
-  }
+  constexpr std::size_t kBufferSize = std::size_t(1) << 16;
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferSize);
   size_ = writable_ ? 0 : std::int64_t(st.st_size);
 }
 
@@ -117,8 +113,8 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 void TFileStream::Seek(std::int64_t position) {
-  const std::int64_t to = std::max<std::int64_t>(0, position);
-  pos_ = std::fseek(f_, long(to), SEEK_SET) == 0 ? to : std::int64_t(std::ftell(f_));
+  std::fseek(f_, long(std::max<std::int64_t>(0, position)), SEEK_SET);
+  pos_ = std::int64_t(std::ftell(f_));
 }
 
 std::int64_t TFileStream::Position() const { return pos_; }

@@ -103,10 +103,11 @@ class TFileStream : public TStream {
   bool Close();
  private:
   std::FILE* f_ = nullptr;
-  // Kept here rather than asked of the C library, which may ask the kernel on every call.
+  // Our own buffer: the C library would otherwise pick a small one whatever size we ask.
+  std::unique_ptr<char[]> buffer_;
+  // Kept here because asking the C library flushes a writing stream's buffer each time.
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
-  std::unique_ptr<char[]> buffer_;
   bool writable_ = false;
   bool failed_ = false;
 };

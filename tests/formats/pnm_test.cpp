@@ -181,5 +181,15 @@ TEST(PnmWrite, ReadsBackWhatItWrites) {
   EXPECT_EQ(read.PxmComments, params.PxmComments);
 }
 
+// Rows without padding are read several at a time; rows with padding one by one.
+TEST(PnmRead, PixmapRowsWithAndWithoutPaddingReadBack) {
+  for (const auto& [width, height] : {std::pair{4000, 50}, std::pair{4001, 7}, std::pair{4, 3}}) {
+    const TBitmap bmp = test::PatternBitmap(width, height);
+    TImageParams params;
+    TImageParams read;
+    EXPECT_TRUE(Read(WriteBytes(WritePnmStream, bmp, params), read) == bmp) << width << "x" << height;
+  }
+}
+
 }  // namespace
 }  // namespace pictavo
