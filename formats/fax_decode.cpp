@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
+#include <optional>
 
+#include "formats/fax_bit_reader.h"
 #include "formats/fax_tables.h"
 
 namespace pictavo {
@@ -21,6 +23,8 @@ struct TRunEntry {
 struct TModeEntry {
   std::uint8_t Length = 0;
   std::int8_t Mode = -1;
+  bool Vertical = false;
+  std::int8_t Offset = 0;  // a1 - b1 of a vertical mode
 };
 
 using TRunTable = std::array<TRunEntry, 1 << kLookupBits>;
@@ -48,6 +52,8 @@ const std::array<TRunTable, 2>& RunTables() {
   return tables;
 }
 
+constexpr std::int8_t kVerticalOffset[10] = {0, 0, 0, 1, 2, 3, -1, -2, -3, 0};
+
 const std::array<TModeEntry, 128>& ModeTable() {
   static const std::array<TModeEntry, 128> table = [] {
     std::array<TModeEntry, 128> t{};
@@ -55,7 +61,7 @@ const std::array<TModeEntry, 128>& ModeTable() {
       const TFaxCode& c = kFaxModeCodes[m];
       const int shift = 7 - c.Length;
       for (std::uint32_t i = std::uint32_t(c.Bits) << shift; i < std::uint32_t(c.Bits + 1) << shift; ++i)
-        t[i] = {c.Length, std::int8_t(m)};
+        t[i] = {c.Length, std::int8_t(m), m >= fmV0 && m <= fmVL3, kVerticalOffset[m]};
     }
     return t;
   }();
@@ -68,198 +74,214 @@ std::uint8_t ReverseBits(std::uint8_t b) {
   return std::uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// Sets pixels x to end - 1 of a row black (0).
-void ClearBits(std::uint8_t* row, std::int32_t x, std::int32_t end) {
-  if (x >= end) return;
-  const std::int32_t first = x >> 3, last = (end - 1) >> 3;
-  const std::uint8_t lead = std::uint8_t(0xFF >> (x & 7));
-  const std::uint8_t trail = std::uint8_t(0xFF << (7 - ((end - 1) & 7)));
-  if (first == last) {
-    row[first] &= std::uint8_t(~(lead & trail));
-    return;
+const std::uint8_t* InReadingOrder(const TFaxOptions& options, const std::uint8_t* data, std::size_t size,
+                                   std::vector<std::uint8_t>& reversed) {
+  if (!options.LsbFirst) return data;
+  reversed.resize(size);
+  std::transform(data, data + size, reversed.begin(), ReverseBits);
+  return reversed.data();
+}
+
+constexpr int kEolShift = 32 - kFaxEol.Length;
+
+// The reader past an end-of-line code and the zero fill bits before it, when one follows.
+// Readers go in and out by value so that the decoding loops can keep theirs in registers.
+std::optional<TFaxBitReader> AfterEol(TFaxBitReader in) {
+  // Whole stretches of zeros go at once, up to where the next 12 bits are no longer all zero.
+  while (!in.AtEnd()) {
+    const std::uint32_t bits = in.Peek();
+    if ((bits >> kEolShift) != 0) break;
+    const int zeros = bits == 0 ? 32 : std::countl_zero(bits);
+    in.Seek(std::min<std::uint64_t>(in.Position() + std::uint64_t(zeros - (kFaxEol.Length - 1)), in.BitCount()));
   }
-  row[first] &= std::uint8_t(~lead);
-  std::memset(row + first + 1, 0, std::size_t(last - first - 1));
-  row[last] &= std::uint8_t(~trail);
+  if (in.AtEnd() || (in.Peek() >> kEolShift) != kFaxEol.Bits) return std::nullopt;
+  in.Skip(kFaxEol.Length);
+  return in;
 }
 
-}  // namespace
-
-TFaxDecoder::TFaxDecoder(const TFaxOptions& options, const std::uint8_t* data, std::size_t size)
-    : opt_(options), data_(data), size_(size), bitCount_(std::uint64_t(size) * 8) {
-  if (opt_.LsbFirst) {
-    reversed_.resize(size);
-    std::transform(data, data + size, reversed_.begin(), ReverseBits);
-    data_ = reversed_.data();
-  }
-  ref_ = {opt_.Width, opt_.Width};
-  cur_.reserve(64);
+// A change at or past the row's end is kept at its end.
+std::int32_t CutToRow(std::int64_t position, std::int32_t width) {
+  return std::int32_t(std::min<std::int64_t>(position, width));
 }
 
-std::uint32_t TFaxDecoder::Peek24() const {
-  const std::size_t at = std::size_t(pos_ >> 3);
-  std::uint32_t v = 0;
-  if (at + 4 <= size_) {
-    v = std::uint32_t(data_[at]) << 24 | std::uint32_t(data_[at + 1]) << 16 | std::uint32_t(data_[at + 2]) << 8 | data_[at + 3];
-  } else {
-    // Past the end the data read as zero bits, which match no code but fill bits.
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | (at + i < size_ ? data_[at + i] : 0u);
-  }
-  return (v << (pos_ & 7)) >> 8;
-}
-
-bool TFaxDecoder::Fail(const char* reason) {
-  error_ = reason;
-  return false;
-}
-
-bool TFaxDecoder::TakeEol() {
-  const std::uint64_t start = pos_;
-  // Fill bits: any number of zero bits may come before an end-of-line code.
-  while (!AtEnd() && (Peek24() >> 12) == 0) ++pos_;
-  if (!AtEnd() && (Peek24() >> 12) == kFaxEol.Bits) {
-    pos_ += 12;
-    return true;
-  }
-  pos_ = start;
-  return false;
-}
-
-void TFaxDecoder::PushChange(std::int64_t position) {
-  cur_.push_back(std::int32_t(std::min<std::int64_t>(position, opt_.Width)));
-}
-
-std::int64_t TFaxDecoder::ReadRun(int color) {
-  const TRunTable& table = RunTables()[color];
+// Reads one run (make-up codes and a terminating code); -1 when none can be read.
+std::int64_t ReadRun(TFaxBitReader& in, const TRunTable& table) {
   std::int64_t run = 0;
-  while (!AtEnd()) {
-    const TRunEntry& e = table[Peek24() >> (24 - kLookupBits)];
+  while (!in.AtEnd()) {
+    const TRunEntry& e = table[in.Peek() >> (32 - kLookupBits)];
     if (e.Kind == rkInvalid) {
-      ++pos_;
+      in.Skip(1);
       continue;
     }
     if (e.Kind == rkEol) return -1;
-    pos_ += e.Length;
+    in.Skip(e.Length);
     run += e.Run;
     if (e.Kind == rkTerminating) return run;
   }
   return -1;
 }
 
-bool TFaxDecoder::Decode1D() {
+// One row of runs; nullptr, or why the row failed.
+const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& cur, std::int32_t width) {
   const TRunTable* tables = RunTables().data();
   std::int64_t a0 = 0;
   int color = 0;
   bool makeupPending = false;
-  while (a0 < opt_.Width || makeupPending) {
-    if (AtEnd()) return Fail("fax data ended inside a row");
-    const TRunEntry& e = tables[color][Peek24() >> (24 - kLookupBits)];
+  while (a0 < width || makeupPending) {
+    if (in.AtEnd()) return "fax data ended inside a row";
+    const TRunEntry& e = tables[color][in.Peek() >> (32 - kLookupBits)];
     switch (e.Kind) {
       case rkInvalid:
-        ++pos_;
+        in.Skip(1);
         break;
       case rkEol:
-        pos_ += e.Length;
-        if (a0 == 0 && cur_.empty() && !makeupPending) break;
-        return true;  // the rest of the row keeps the current colour
+        in.Skip(e.Length);
+        if (a0 == 0 && cur.empty() && !makeupPending) break;
+        return nullptr;  // the rest of the row keeps the current colour
       case rkMakeup:
-        pos_ += e.Length;
+        in.Skip(e.Length);
         a0 += e.Run;
         makeupPending = true;
         break;
       case rkTerminating:
-        pos_ += e.Length;
+        in.Skip(e.Length);
         a0 += e.Run;
         makeupPending = false;
-        PushChange(a0);
+        cur.push_back(CutToRow(a0, width));
         color ^= 1;
         break;
     }
   }
-  return true;
+  return nullptr;
 }
 
-bool TFaxDecoder::Decode2D() {
+// One row coded against the reference row `ref`, which ends in three sentinels equal to
+// the width; nullptr, or why the row failed.
+const char* Decode2D(TFaxBitReader& in, const std::int32_t* ref, std::vector<std::int32_t>& cur, std::int32_t width) {
   const auto& modes = ModeTable();
-  const std::int32_t width = opt_.Width;
+  const TRunTable* tables = RunTables().data();
   std::int64_t a0 = -1;
   int color = 0;
   std::size_t bi = 0;
   while (a0 < width) {
-    if (AtEnd()) return Fail("fax data ended inside a row");
+    if (in.AtEnd()) return "fax data ended inside a row";
     // b1: the first change on the reference row right of a0 whose colour is not a0's.
-    while (bi > 0 && ref_[bi - 1] > a0) --bi;
-    while (bi + 2 < ref_.size() && (ref_[bi] <= a0 || (bi & 1) != std::size_t(color))) ++bi;
-    const std::int64_t b1 = ref_[bi];
-    const std::int64_t b2 = ref_[std::min(bi + 1, ref_.size() - 1)];
-    const TModeEntry& m = modes[Peek24() >> 17];
-    if (m.Mode < 0) {
-      if (TakeEol()) return true;  // the rest of the row keeps the current colour
-      ++pos_;
+    // Changes alternate in colour, so from the first of the right colour every second one
+    // is; the sentinels end the walk.
+    while (bi > 0 && ref[bi - 1] > a0) --bi;
+    bi += (bi & 1) ^ std::size_t(color);
+    while (ref[bi] <= a0) bi += 2;
+    const std::int64_t b1 = ref[bi];
+    const std::int64_t b2 = ref[bi + 1];
+    const TModeEntry& m = modes[in.Peek() >> (32 - 7)];
+    const std::int64_t start = std::max<std::int64_t>(a0, 0);
+    // Most codes of a page are vertical modes; they share one path so that which of
+    // them comes next costs no branch.
+    if (m.Vertical) {
+      in.Skip(m.Length);
+      const std::int64_t a1 = b1 + m.Offset;
+      if (a1 < start || a1 > width) return "fax vertical mode outside the row";
+      cur.push_back(std::int32_t(a1));
+      a0 = a1;
+      color ^= 1;
       continue;
     }
-    pos_ += m.Length;
-    const std::int64_t start = std::max<std::int64_t>(a0, 0);
-    switch (m.Mode) {
-      case fmPass:
-        a0 = b2;  // the colour runs on under the reference row's pair of changes
-        break;
-      case fmHorizontal: {
-        const std::int64_t r1 = ReadRun(color);
-        const std::int64_t r2 = r1 < 0 ? -1 : ReadRun(color ^ 1);
-        if (r2 < 0) return Fail("fax horizontal mode without its two runs");
-        PushChange(start + r1);
-        PushChange(start + r1 + r2);
-        a0 = start + r1 + r2;
-        break;
+    if (m.Mode < 0) {
+      if (const auto afterEol = AfterEol(in)) {
+        in = *afterEol;
+        return nullptr;  // the rest of the row keeps the current colour
       }
-      case fmExtension:
-        return Fail("uncompressed fax mode is not supported");
-      default: {
-        static constexpr int kOffset[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-        const std::int64_t a1 = b1 + kOffset[m.Mode];
-        if (a1 < start || a1 > width)
-          return Fail("fax vertical mode outside the row");
-        PushChange(a1);
-        a0 = a1;
-        color ^= 1;
-        break;
-      }
+      in.Skip(1);
+      continue;
     }
+    in.Skip(m.Length);
+    if (m.Mode == fmExtension) return "uncompressed fax mode is not supported";
+    if (m.Mode == fmPass) {
+      a0 = b2;  // the colour runs on under the reference row's pair of changes
+      continue;
+    }
+    // Horizontal mode: a run of a0's colour and one of the other.
+    std::int64_t end = start;
+    for (int i = 0; i < 2; ++i) {
+      const std::int64_t run = ReadRun(in, tables[color ^ i]);
+      if (run < 0) return "fax horizontal mode without its two runs";
+      end += run;
+      cur.push_back(CutToRow(end, width));
+    }
+    a0 = end;
   }
-  return true;
+  return nullptr;
 }
 
-void TFaxDecoder::WriteRow(std::uint8_t* row) const {
-  const std::size_t bytes = (std::size_t(opt_.Width) + 7) / 8;
-  std::memset(row, 0xFF, bytes);
-  // Black runs lie between an even-numbered change and the one after it; a last change
-  // without a partner starts a black run to the row's end.
-  for (std::size_t i = 0; i < cur_.size(); i += 2)
-    ClearBits(row, cur_[i], i + 1 < cur_.size() ? std::min(cur_[i + 1], opt_.Width) : opt_.Width);
+}  // namespace
+
+TFaxDecoder::TFaxDecoder(const TFaxOptions& options, const std::uint8_t* data, std::size_t size)
+    : opt_(options), in_(InReadingOrder(options, data, size, reversed_), size) {
+  ref_ = {opt_.Width, opt_.Width, opt_.Width};
+  cur_.reserve(64);
+  words_.resize((std::size_t(std::max(opt_.Width, 0)) + 63) / 64);
+}
+
+void TFaxDecoder::WriteRow(std::uint8_t* row) {
+  const std::int32_t width = opt_.Width;
+  std::uint64_t* words = words_.data();
+  const std::size_t count = words_.size();
+  // Every change flips the colour from its pixel to the end of the row: mark the changes,
+  // then each pixel's colour is the parity of the marks up to it, a prefix XOR within
+  // each word carried on from word to word (a row's changes never go backwards). The row
+  // starts white. Marking first and sweeping after keeps both loops free of branches
+  // that depend on the picture.
+  std::fill(words, words + count, 0);
+  for (const std::int32_t c : cur_)
+    if (c < width) words[c >> 6] ^= std::uint64_t(1) << (63 - (c & 63));
+  std::uint64_t black = 0;  // all ones while the colour reaching the next word is black
+  for (std::size_t k = 0; k < count; ++k) {
+    std::uint64_t x = words[k];
+    x ^= x >> 1;
+    x ^= x >> 2;
+    x ^= x >> 4;
+    x ^= x >> 8;
+    x ^= x >> 16;
+    x ^= x >> 32;
+    x ^= black;
+    black = 0 - (x & 1);
+    words[k] = ~x;
+  }
+  if (width & 63) words[count - 1] |= ~std::uint64_t(0) >> (width & 63);  // padding is white
+  const std::size_t bytes = (std::size_t(width) + 7) / 8;
+  std::size_t k = 0;
+  for (; 8 * k + 8 <= bytes; ++k) StoreBigEndian64(row + 8 * k, words[k]);
+  for (std::size_t b = 8 * k; b < bytes; ++b) row[b] = std::uint8_t(words[k] >> (56 - 8 * (b - 8 * k)));
 }
 
 bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
   cur_.clear();
-  bool ok;
+  // A copy the compiler can keep in registers while the row decodes.
+  TFaxBitReader in = in_;
+  const char* error;
   if (opt_.Scheme == fsModifiedHuffman) {
-    pos_ = (pos_ + 7) & ~std::uint64_t(7);
-    ok = Decode1D();
+    in.Seek((in.Position() + 7) & ~std::uint64_t(7));
+    error = Decode1D(in, cur_, opt_.Width);
   } else {
-    const bool eol = TakeEol();
+    const auto afterEol = AfterEol(in);
+    if (afterEol) in = *afterEol;
+    const bool eol = afterEol.has_value();
     bool twoD = opt_.Scheme == fsGroup4 || opt_.TwoDimensional;
-    if (eol && twoD && !AtEnd()) {
+    if (eol && twoD && !in.AtEnd()) {
       // The tag bit after an end-of-line code tells how the row is coded.
-      twoD = (Peek24() & 0x800000) == 0;
-      ++pos_;
+      twoD = (in.Peek() >> 31) == 0;
+      in.Skip(1);
     }
-    ok = twoD ? Decode2D() : Decode1D();
+    error = twoD ? Decode2D(in, ref_.data(), cur_, opt_.Width) : Decode1D(in, cur_, opt_.Width);
   }
-  if (!ok) return false;
+  in_ = in;
+  if (error) {
+    error_ = error;
+    return false;
+  }
   WriteRow(row);
-  ref_.assign(cur_.begin(), cur_.end());
-  ref_.push_back(opt_.Width);
-  ref_.push_back(opt_.Width);
+  std::swap(ref_, cur_);
+  ref_.insert(ref_.end(), 3, opt_.Width);
   return true;
 }
 

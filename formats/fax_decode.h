@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/fax_bit_reader.h"
+
 namespace pictavo {
 
 enum TFaxScheme : std::uint8_t { fsModifiedHuffman, fsGroup3, fsGroup4 };
@@ -26,26 +28,16 @@ class TFaxDecoder {
   const std::string& Error() const { return error_; }
 
  private:
-  std::uint32_t Peek24() const;
-  bool AtEnd() const { return pos_ >= bitCount_; }
-  bool Fail(const char* reason);
-  // Skips zero bits while an end-of-line code may follow; true when one was consumed.
-  bool TakeEol();
-  // Reads one run (make-up codes and a terminating code); -1 when none can be read.
-  std::int64_t ReadRun(int color);
-  bool Decode1D();
-  bool Decode2D();
-  void PushChange(std::int64_t position);
-  void WriteRow(std::uint8_t* row) const;
+  void WriteRow(std::uint8_t* row);
 
   TFaxOptions opt_;
-  std::vector<std::uint8_t> reversed_;
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::uint64_t pos_ = 0;
-  std::uint64_t bitCount_;
-  // Changing positions of the reference and current rows, each ending in two sentinels.
+  std::vector<std::uint8_t> reversed_;  // the data with FillOrder 2 bytes turned round
+  TFaxBitReader in_;
+  // Changing positions of the reference and current rows; the reference ends in three
+  // sentinels equal to the width.
   std::vector<std::int32_t> ref_, cur_;
+  // The row being written, 64 pixels a word, first pixel highest.
+  std::vector<std::uint64_t> words_;
   std::string error_;
 };
 

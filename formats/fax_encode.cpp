@@ -4,28 +4,28 @@
 #include <bit>
 #include <cstdlib>
 
+#include "formats/fax_bits.h"
 #include "formats/fax_tables.h"
 
 namespace pictavo {
 
 void FindColorChanges(const std::uint8_t* row, std::int32_t width, std::vector<std::int32_t>& changes) {
   changes.clear();
-  std::int32_t x = 0;
-  std::uint8_t color = 0;
-  while (x < width) {
-    const std::uint8_t b = std::uint8_t(row[x >> 3] << (x & 7));
-    const int avail = 8 - (x & 7);
-    // Count the pixels of the current colour left in this byte.
-    const std::uint8_t probe = color ? std::uint8_t(~b) : b;
-    int same = probe ? std::countl_zero(probe) : 8;
-    same = std::min(same, avail);
-    if (same < avail) {
-      x += same;
-      if (x >= width) break;
-      changes.push_back(x);
-      color ^= 1;
-    } else {
-      x += avail;
+  const std::size_t bytes = (std::size_t(std::max(width, 0)) + 7) / 8;
+  std::uint64_t before = 0;  // the pixel left of the word, white before the row
+  for (std::size_t at = 0; at < bytes; at += 8) {
+    // 64 pixels, first highest; a pixel differs from its left neighbour where the word and
+    // the word moved one pixel on differ.
+    const std::uint64_t word =
+        at + 8 <= bytes ? LoadBigEndian64(row + at) : LoadBigEndianPartial(row + at, bytes - at);
+    std::uint64_t differ = word ^ (word >> 1 | before << 63);
+    before = word & 1;
+    const std::int32_t first = std::int32_t(at * 8);
+    if (width - first < 64) differ &= ~std::uint64_t(0) << (64 - (width - first));  // not past the row
+    while (differ) {
+      const int z = std::countl_zero(differ);
+      changes.push_back(first + z);
+      differ ^= std::uint64_t(1) << (63 - z);
     }
   }
   changes.push_back(width);
@@ -33,16 +33,17 @@ void FindColorChanges(const std::uint8_t* row, std::int32_t width, std::vector<s
 }
 
 TFaxEncoder::TFaxEncoder(TFaxEncoding encoding, std::int32_t width) : encoding_(encoding), width_(width) {
-  ref_ = {width, width};
+  ref_ = {width, width, width};
 }
 
-void TFaxEncoder::Put(std::uint32_t bits, int length) {
-  acc_ = (acc_ << length) | bits;
-  accBits_ += length;
-  while (accBits_ >= 8) {
-    accBits_ -= 8;
-    bytes_.push_back(std::uint8_t(acc_ >> accBits_));
-  }
+void TFaxEncoder::PutWord() {
+  accBits_ -= 32;
+  const std::uint32_t v = std::uint32_t(acc_ >> accBits_);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(std::uint8_t(v >> shift));
+}
+
+void TFaxEncoder::PadToByte() {
+  if (const int pad = -accBits_ & 7) Put(0, pad);
 }
 
 void TFaxEncoder::PutRun(std::int32_t run, int color) {
@@ -74,17 +75,24 @@ void TFaxEncoder::PutRow1D() {
 }
 
 void TFaxEncoder::PutRow2D() {
-  auto mode = [this](TFaxMode m) { Put(kFaxModeCodes[m].Bits, kFaxModeCodes[m].Length); };
+  const auto mode = [this](TFaxMode m) { Put(kFaxModeCodes[m].Bits, kFaxModeCodes[m].Length); };
+  // Both lists end in changes equal to the width (three on the reference row), which stop
+  // every walk below.
+  const std::int32_t* cur = cur_.data();
+  const std::int32_t* ref = ref_.data();
   std::int64_t a0 = -1;
   int color = 0;
   std::size_t ai = 0, bi = 0;
   while (a0 < width_) {
-    while (cur_[ai] <= a0 && ai + 2 < cur_.size()) ++ai;
-    const std::int32_t a1 = cur_[ai];
-    while (bi > 0 && ref_[bi - 1] > a0) --bi;
-    while (bi + 2 < ref_.size() && (ref_[bi] <= a0 || (bi & 1) != std::size_t(color))) ++bi;
-    const std::int32_t b1 = ref_[bi];
-    const std::int32_t b2 = ref_[bi + 1];
+    while (cur[ai] <= a0) ++ai;
+    const std::int32_t a1 = cur[ai];
+    // b1: the first change on the reference row right of a0 whose colour is not a0's;
+    // changes alternate in colour, so from the first of the right colour every second one is.
+    while (bi > 0 && ref[bi - 1] > a0) --bi;
+    bi += (bi & 1) ^ std::size_t(color);
+    while (ref[bi] <= a0) bi += 2;
+    const std::int32_t b1 = ref[bi];
+    const std::int32_t b2 = ref[bi + 1];
     if (b2 < a1) {
       mode(fmPass);
       a0 = b2;
@@ -94,7 +102,7 @@ void TFaxEncoder::PutRow2D() {
       a0 = a1;
       color ^= 1;
     } else {
-      const std::int32_t a2 = cur_[std::min(ai + 1, cur_.size() - 1)];
+      const std::int32_t a2 = cur[ai + 1];
       const std::int32_t start = std::int32_t(std::max<std::int64_t>(a0, 0));
       mode(fmHorizontal);
       PutRun(a1 - start, color);
@@ -105,6 +113,7 @@ void TFaxEncoder::PutRow2D() {
 }
 
 void TFaxEncoder::Drain(std::vector<std::uint8_t>& out) {
+  for (; accBits_ >= 8; accBits_ -= 8) bytes_.push_back(std::uint8_t(acc_ >> (accBits_ - 8)));
   out.insert(out.end(), bytes_.begin(), bytes_.end());
   bytes_.clear();
 }
@@ -114,7 +123,7 @@ void TFaxEncoder::EncodeRow(const std::uint8_t* row, std::vector<std::uint8_t>& 
   switch (encoding_) {
     case feModifiedHuffman:
       PutRow1D();
-      if (accBits_ > 0) Put(0, 8 - accBits_);
+      PadToByte();
       break;
     case feGroup3OneD:
       Put(kFaxEol.Bits, kFaxEol.Length);
@@ -134,6 +143,7 @@ void TFaxEncoder::EncodeRow(const std::uint8_t* row, std::vector<std::uint8_t>& 
   }
   firstRow_ = false;
   std::swap(cur_, ref_);
+  ref_.push_back(width_);
   Drain(out);
 }
 
@@ -143,7 +153,7 @@ void TFaxEncoder::Finish(std::vector<std::uint8_t>& out) {
     Put(kFaxEol.Bits, kFaxEol.Length);
     Put(kFaxEol.Bits, kFaxEol.Length);
   }
-  if (accBits_ > 0) Put(0, 8 - accBits_);
+  PadToByte();
   Drain(out);
 }
 

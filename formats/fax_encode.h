@@ -22,7 +22,13 @@ class TFaxEncoder {
   void Finish(std::vector<std::uint8_t>& out);
 
  private:
-  void Put(std::uint32_t bits, int length);
+  void Put(std::uint32_t bits, int length) {
+    acc_ = (acc_ << length) | bits;
+    accBits_ += length;
+    if (accBits_ >= 32) PutWord();
+  }
+  void PutWord();
+  void PadToByte();
   void PutRun(std::int32_t run, int color);
   void PutRow1D();
   void PutRow2D();
@@ -31,10 +37,12 @@ class TFaxEncoder {
   TFaxEncoding encoding_;
   std::int32_t width_;
   bool firstRow_ = true;
+  // Code bits not yet in `bytes_`, the last `accBits_` (under 32) of `acc_`.
   std::uint64_t acc_ = 0;
   int accBits_ = 0;
-  std::vector<std::uint8_t> bytes_;
-  // Changing positions of the current and reference rows, each ending in two sentinels.
+  std::vector<std::uint8_t> bytes_;  // whole bytes of the row being coded
+  // Changing positions of the current and reference rows, ending in two sentinels and
+  // three on the reference row.
   std::vector<std::int32_t> cur_, ref_;
 };
 

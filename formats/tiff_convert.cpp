@@ -85,7 +85,16 @@ void Mono(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w,
     std::memcpy(d, s, bytes);
     return;
   }
-  for (std::size_t i = 0; i < bytes; ++i) d[i] = std::uint8_t(~s[i]);
+  // Eight bytes at a time: the byte loop is not vectorised, and every row of a
+  // black-and-white page passes through here.
+  std::size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    v = ~v;
+    std::memcpy(d + i, &v, 8);
+  }
+  for (; i < bytes; ++i) d[i] = std::uint8_t(~s[i]);
 }
 
 void Cmyk(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout&) {
@@ -182,7 +191,7 @@ TTiffConverter ChooseTiffConverter(const TTiffPixelLayout& l) {
       return nullptr;
     case 3:
       if (!l.Palette || l.Palette->empty()) return nullptr;
-      if (n == 1 && bits <= 8) return Palette1;
+      if (n == 1 && bits >= 1 && bits <= 8) return Palette1;  // 0 bits would give rows of no bytes
       if (n == 2 && bits == 8) return Palette1;
       return nullptr;
     case 5:

@@ -53,8 +53,8 @@ TTiffRowSource::TTiffRowSource(const TTiffRowFormat& format, const std::uint8_t*
     else
       DecodeTiffJpegChunk(jpeg, data, size, jpegRows_, error_);
   }
-  const bool copies = f_.Compression != cmNone || f_.BitsPerSample < 8;
-  if (copies) raw_.resize(std::size_t(rowBytes_));
+  // Uncompressed rows are used where they lie: sample expansion only reads them.
+  if (f_.Compression != cmNone) raw_.resize(std::size_t(rowBytes_));
   if (f_.ExpandedRowBytes() != rowBytes_) expanded_.resize(std::size_t(f_.ExpandedRowBytes()));
 }
 
@@ -71,9 +71,7 @@ const std::uint8_t* TTiffRowSource::Decompress() {
       }
       const std::uint8_t* row = data_ + pos_;
       pos_ += std::size_t(rowBytes_);
-      if (raw_.empty()) return row;
-      std::memcpy(raw_.data(), row, raw_.size());
-      return raw_.data();
+      return row;
     }
     case cmCcittRle: case cmGroup3: case cmGroup4:
       if (f_.BitsPerSample != 1 || f_.SamplesPerPixel != 1) {

@@ -189,5 +189,57 @@ TEST(FaxDecodeTest, InputThatHoldsNoCodesEndsTheRowAtTheEndOfTheData) {
   }
 }
 
+TEST(FaxDecodeTest, CodesThatMeetTheEndOfTheData) {
+  const struct {
+    const char* Name;
+    TFaxScheme Scheme;
+    std::int32_t Width;
+    std::string Bits;
+    int GoodRows;
+    const char* Error;
+  } cases[] = {
+      // Past the first bytes the upcoming bits come from fewer than eight bytes.
+      {"one-bit rows filling every byte", fsGroup4, 8, std::string(72, '1'), 72, "fax data ended inside a row"},
+      {"make-up code in the last bit", fsGroup4, 16, "001" "11011", 0, "fax horizontal mode without its two runs"},
+      {"fill bits and an end of line before the last row", fsGroup3, 8, "0000000" "000000000001" "10011", 1,
+       "fax data ended inside a row"},
+      {"terminating code in the last bit", fsModifiedHuffman, 8, "10011", 1, "fax data ended inside a row"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::uint8_t> data = BitsToBytes(c.Bits);
+    TFaxDecoder d({c.Scheme, false, false, c.Width}, data.data(), data.size());
+    std::vector<std::uint8_t> row(std::size_t(c.Width + 7) / 8);
+    for (int y = 0; y < c.GoodRows; ++y) {
+      ASSERT_TRUE(d.DecodeRow(row.data())) << "row " << y << ": " << d.Error();
+      EXPECT_EQ(row, std::vector<std::uint8_t>(row.size(), 0xFF));
+    }
+    EXPECT_FALSE(d.DecodeRow(row.data()));
+    EXPECT_EQ(d.Error(), c.Error);
+  }
+}
+
+TEST(FaxRoundTripTest, RunsMeetingTheEdgesOf64PixelWordsKeepEveryPixel) {
+  constexpr std::int32_t kWidth = 130;
+  const std::pair<std::int32_t, std::int32_t> spans[] = {{0, 64},    {63, 65}, {64, 128}, {127, 130},
+                                                         {129, 130}, {0, 130}, {1, 129}};
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (const auto& [from, to] : spans) {
+    std::vector<std::uint8_t> row((kWidth + 7) / 8, 0);
+    for (std::int32_t x = from; x < to; ++x) row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+    rows.push_back(row);
+  }
+  const std::vector<std::uint8_t> data = EncodeRows(feGroup4, kWidth, rows);
+  TFaxDecoder d({fsGroup4, false, false, kWidth}, data.data(), data.size());
+  std::vector<std::uint8_t> row((kWidth + 7) / 8);
+  for (const auto& black : rows) {
+    ASSERT_TRUE(d.DecodeRow(row.data())) << d.Error();
+    std::vector<std::uint8_t> expected(black.size());
+    for (std::size_t i = 0; i < black.size(); ++i) expected[i] = std::uint8_t(~black[i]);
+    expected.back() |= 0xFF >> (kWidth % 8);  // the bits after the last pixel read white
+    EXPECT_EQ(row, expected);
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -43,5 +43,36 @@ TEST(Streams, FileStreamReportsSizeAndFailsOnMissingFile) {
   EXPECT_THROW(TFileStream(dir.Path(), TFileStream::fmOpenRead), EStreamError);
 }
 
+// Writers patch headers by seeking back and forth; the position is counted by the stream
+// itself, across more data than its buffer holds.
+TEST(Streams, FileStreamPositionFollowsWritesSeeksAndShortReads) {
+  test::TempDir dir;
+  const std::string big(70000, 'z');
+  {
+    TFileStream out(dir.File("f.bin"), TFileStream::fmCreate);
+    EXPECT_TRUE(out.WriteExact("abcdef", 6));
+    EXPECT_TRUE(out.WriteExact(big.data(), std::int64_t(big.size())));
+    EXPECT_EQ(out.Position(), 70006);
+    out.Seek(2);
+    EXPECT_TRUE(out.WriteExact("XY", 2));
+    EXPECT_EQ(out.Position(), 4);
+    EXPECT_EQ(out.Size(), 70006);
+    out.Seek(70006);
+    EXPECT_TRUE(out.WriteExact("!", 1));
+    EXPECT_EQ(out.Size(), 70007);
+    EXPECT_TRUE(out.Close());
+  }
+  TFileStream in(dir.File("f.bin"), TFileStream::fmOpenRead);
+  char head[7] = {};
+  EXPECT_TRUE(in.ReadExact(head, 6));
+  EXPECT_STREQ(head, "abXYef");
+  EXPECT_EQ(in.Position(), 6);
+  in.Seek(70004);
+  char tail[8] = {};
+  EXPECT_EQ(in.Read(tail, 8), 3);
+  EXPECT_STREQ(tail, "zz!");
+  EXPECT_EQ(in.Position(), 70007);
+}
+
 }  // namespace
 }  // namespace pictavo
