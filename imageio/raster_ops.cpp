@@ -96,9 +96,31 @@ void Turn(TBitmap& bmp, TTurn kind) {
   bmp = std::move(dst);
 }
 
-void FlipRowRgb(std::uint8_t* row, std::int32_t w) {
+typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
+
+// Compiled for the baseline processor and for one with byte shuffles; the loader picks
+// the one the machine runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PICTAVO_SHUFFLE_CLONES __attribute__((target_clones("ssse3", "default")))
+#else
+#define PICTAVO_SHUFFLE_CLONES
+#endif
+
+// Five pixels from each end at a time: the front block is read as 16 bytes from `a`, the
+// back one as 16 bytes ending at the last pixel's last byte, and the byte each block holds
+// beyond its five pixels goes back unchanged. The middle is swapped pixel by pixel.
+PICTAVO_SHUFFLE_CLONES void FlipRowRgb(std::uint8_t* row, std::int32_t w) {
   std::uint8_t* a = row;
   std::uint8_t* b = row + 3 * std::ptrdiff_t(w - 1);
+  for (; b - a >= 30; a += 15, b -= 15) {
+    TBytes16 front, back;
+    std::memcpy(&front, a, 16);
+    std::memcpy(&back, b - 13, 16);
+    const TBytes16 newFront = __builtin_shufflevector(back, front, 13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 31);
+    const TBytes16 newBack = __builtin_shufflevector(front, back, 16, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
+    std::memcpy(a, &newFront, 16);
+    std::memcpy(b - 13, &newBack, 16);
+  }
   for (; a < b; a += 3, b -= 3) {
     std::uint8_t t[3];
     std::memcpy(t, a, 3);

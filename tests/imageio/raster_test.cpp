@@ -65,39 +65,42 @@ TEST(Mask, BoxAndFullRules) {
 }
 
 // Turning by quarter turns agrees with an independent per-pixel definition, for both
-// formats and odd sizes.
+// formats and odd sizes (rows shorter and longer than the flips' blocks of pixels).
 TEST(RasterOps, QuarterTurnsAndFlipsMatchTheirDefinition) {
-  for (TPixelFormat fmt : {pxRgb24, pxMono1}) {
-    TBitmap src = test::PatternBitmap(7, 5);
-    src.SetPixelFormat(fmt);
-    const std::int32_t w = src.Width(), h = src.Height();
-    TBitmap ccw = src;
-    RotateQuarterTurns(ccw, 1);
-    TBitmap cw = src;
-    RotateQuarterTurns(cw, -1);
-    TBitmap half = src;
-    RotateQuarterTurns(half, 2);
-    TBitmap fh = src;
-    FlipHorizontal(fh);
-    TBitmap fv = src;
-    FlipVertical(fv);
-    TBitmap tr = src;
-    Transpose(tr);
-    ASSERT_EQ(ccw.Width(), h);
-    ASSERT_EQ(ccw.Height(), w);
-    for (std::int32_t y = 0; y < h; ++y)
-      for (std::int32_t x = 0; x < w; ++x) {
-        const TBgrTriple p = src.GetPixel(x, y);
-        EXPECT_EQ(ccw.GetPixel(y, w - 1 - x), p);
-        EXPECT_EQ(cw.GetPixel(h - 1 - y, x), p);
-        EXPECT_EQ(half.GetPixel(w - 1 - x, h - 1 - y), p);
-        EXPECT_EQ(fh.GetPixel(w - 1 - x, y), p);
-        EXPECT_EQ(fv.GetPixel(x, h - 1 - y), p);
-        EXPECT_EQ(tr.GetPixel(y, x), p);
-      }
-    TBitmap four = src;
-    RotateQuarterTurns(four, 4);
-    EXPECT_EQ(four, src);
+  for (const auto& [width, height] : {std::pair{7, 5}, std::pair{1, 3}, std::pair{10, 2}, std::pair{11, 2},
+                                     std::pair{12, 3}, std::pair{31, 4}, std::pair{64, 2}}) {
+    for (TPixelFormat fmt : {pxRgb24, pxMono1}) {
+      TBitmap src = test::PatternBitmap(width, height);
+      src.SetPixelFormat(fmt);
+      const std::int32_t w = src.Width(), h = src.Height();
+      TBitmap ccw = src;
+      RotateQuarterTurns(ccw, 1);
+      TBitmap cw = src;
+      RotateQuarterTurns(cw, -1);
+      TBitmap half = src;
+      RotateQuarterTurns(half, 2);
+      TBitmap fh = src;
+      FlipHorizontal(fh);
+      TBitmap fv = src;
+      FlipVertical(fv);
+      TBitmap tr = src;
+      Transpose(tr);
+      ASSERT_EQ(ccw.Width(), h);
+      ASSERT_EQ(ccw.Height(), w);
+      for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+          const TBgrTriple p = src.GetPixel(x, y);
+          EXPECT_EQ(ccw.GetPixel(y, w - 1 - x), p);
+          EXPECT_EQ(cw.GetPixel(h - 1 - y, x), p);
+          EXPECT_EQ(half.GetPixel(w - 1 - x, h - 1 - y), p);
+          EXPECT_EQ(fh.GetPixel(w - 1 - x, y), p);
+          EXPECT_EQ(fv.GetPixel(x, h - 1 - y), p);
+          EXPECT_EQ(tr.GetPixel(y, x), p);
+        }
+      TBitmap four = src;
+      RotateQuarterTurns(four, 4);
+      EXPECT_EQ(four, src);
+    }
   }
 }
 
