@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "imageio/raster_ops.h"
+
 namespace pictavo {
 
 namespace {
@@ -85,16 +87,7 @@ void Mono(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w,
     std::memcpy(d, s, bytes);
     return;
   }
-  // Eight bytes at a time: the byte loop is not vectorised, and every row of a
-  // black-and-white page passes through here.
-  std::size_t i = 0;
-  for (; i + 8 <= bytes; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, s + i, 8);
-    v = ~v;
-    std::memcpy(d + i, &v, 8);
-  }
-  for (; i < bytes; ++i) d[i] = std::uint8_t(~s[i]);
+  InvertBytes(s, d, bytes);
 }
 
 void Cmyk(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout&) {

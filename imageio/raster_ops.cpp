@@ -178,4 +178,17 @@ void Transpose(TBitmap& bmp) {
   Turn(bmp, TTurn::kTranspose);
 }
 
+void InvertBytes(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+  // Eight bytes at a time: the compiler does not widen the byte loop at our optimisation
+  // level, and every row of a negative or a black-and-white page passes through here.
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    word = ~word;
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < count; ++i) to[i] = std::uint8_t(~from[i]);
+}
+
 }  // namespace pictavo

@@ -13,5 +13,7 @@ void FlipVertical(TBitmap& bmp);
 void RotateQuarterTurns(TBitmap& bmp, int quarterTurns);
 // Swaps rows and columns (mirror about the main diagonal).
 void Transpose(TBitmap& bmp);
+// Writes the complement of `count` bytes of `from` to `to`, which may be the same place.
+void InvertBytes(const std::uint8_t* from, std::uint8_t* to, std::size_t count);
 
 }  // namespace pictavo

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imageio/raster_ops.h"
 #include "processing/colour_spaces.h"
 #include "processing/colour_stats.h"
 
@@ -64,19 +65,9 @@ void Negate(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress) 
     return;
   }
   const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
-  // Whole bytes of the row span, eight at a time: the byte loop alone is not widened by
-  // the compiler at our optimisation level.
   for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
     std::uint8_t* p = bmp.RowStart(y) + 3 * std::size_t(r.Left);
-    const std::size_t n = 3 * std::size_t(r.Width());
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      word = ~word;
-      std::memcpy(p + i, &word, 8);
-    }
-    for (; i < n; ++i) p[i] = std::uint8_t(~p[i]);
+    InvertBytes(p, p, 3 * std::size_t(r.Width()));
     progress.RowDone(y - r.Top, r.Height());
   }
 }
