@@ -173,20 +173,23 @@ bool ReadP4(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   return true;
 }
 
-// P6 with a maximum of 255, the common case: samples land in the raster unscaled. Rows
-// without padding lie in the raster as in the file, so a band of them is read at once,
-// straight from the system into place.
+// P6 with a maximum of 255, the common case: samples land in the raster unscaled. A band
+// of rows is read at once into a small buffer that stays in the processor's cache, and
+// swapped from there into place: the raster's fresh pages are then written once, by the
+// swap, instead of by the system's copy and again by an in-place swap.
 bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   constexpr std::int64_t kBandBytes = 256 * 1024;
   const std::int64_t fileRowBytes = 3 * std::int64_t(bitmap.Width());
-  const std::int32_t band =
-      bitmap.RowBytes() == fileRowBytes ? std::int32_t(std::max<std::int64_t>(1, kBandBytes / fileRowBytes)) : 1;
+  const std::int32_t band = std::int32_t(std::clamp<std::int64_t>(kBandBytes / fileRowBytes, 1, bitmap.Height()));
+  std::vector<std::uint8_t> buffer(std::size_t(fileRowBytes * band));
   for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); y += band) {
     const std::int32_t rows = std::min(band, bitmap.Height() - y);
-    std::uint8_t* first = bitmap.RowStart(y);
-    if (!stream.ReadExact(first, fileRowBytes * rows)) return false;
-    SwapRedBlue(first, first, std::size_t(bitmap.Width()) * std::size_t(rows));
-    for (std::int32_t i = 0; i < rows; ++i) progress.Step();
+    if (!stream.ReadExact(buffer.data(), fileRowBytes * rows)) return false;
+    for (std::int32_t i = 0; i < rows; ++i) {
+      SwapRedBlue(buffer.data() + std::size_t(fileRowBytes) * std::size_t(i), bitmap.RowStart(y + i),
+                  std::size_t(bitmap.Width()));
+      progress.Step();
+    }
   }
   return true;
 }
