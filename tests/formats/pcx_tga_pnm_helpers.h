@@ -116,4 +116,25 @@ inline void WriteToolSources(const TempDir& dir) {
   ASSERT_EQ(Run("ppmtopgm " + dir.File("src.ppm") + " | pgmtopbm > " + dir.File("mono.pbm")), 0);
 }
 
+// A file an outside tool makes as @f.EXT, the tool command that decodes it into @ref.ppm,
+// and how far our channels may differ from the tool's.
+struct TToolCase {
+  const char* Make;
+  const char* Decode;
+  int Tolerance = 0;
+};
+
+// Makes each case's file, decodes it with the tool and with `read`, and compares the two.
+inline void ExpectToolDecodesMatch(const TempDir& dir, TReadProc read, const std::string& file,
+                                   const std::vector<TToolCase>& cases) {
+  for (const TToolCase& c : cases) {
+    ASSERT_EQ(Run(InFolder(c.Make, dir) + " 2>/dev/null"), 0) << c.Make;
+    TBitmap ours, ref;
+    TImageParams params;
+    ASSERT_TRUE(ToolDecode(InFolder(c.Decode, dir), dir.File("ref.ppm"), ref)) << c.Make;
+    ASSERT_TRUE(OurDecode(read, dir.File(file), ours, params)) << c.Make;
+    EXPECT_LE(MaxChannelDiff(ours, ref), c.Tolerance) << c.Make;
+  }
+}
+
 }  // namespace pictavo::test

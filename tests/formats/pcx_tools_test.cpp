@@ -16,10 +16,7 @@ TEST(PcxTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
   PICTAVO_REQUIRE_TOOL("convert");
   TempDir dir;
   test::WriteToolSources(dir);
-  struct Case {
-    const char* make;
-    const char* decode;
-  } cases[] = {
+  const std::vector<test::TToolCase> cases = {
       {"ppmtopcx -24bit @src.ppm > @f.pcx", "pcxtoppm @f.pcx > @ref.ppm"},
       {"ppmtopcx -8bit @few16.ppm > @f.pcx", "pcxtoppm @f.pcx > @ref.ppm"},
       {"ppmtopcx @few16.ppm > @f.pcx", "pcxtoppm @f.pcx > @ref.ppm"},
@@ -30,14 +27,7 @@ TEST(PcxTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
       {"convert @src.ppm @f.pcx", "convert @f.pcx -depth 8 @ref.ppm"},
       {"convert @few16.ppm -type palette @f.pcx", "convert @f.pcx -depth 8 @ref.ppm"},
   };
-  for (const Case& c : cases) {
-    ASSERT_EQ(test::Run(InFolder(c.make, dir) + " 2>/dev/null"), 0) << c.make;
-    TBitmap ours, ref;
-    TImageParams params;
-    ASSERT_TRUE(test::ToolDecode(InFolder(c.decode, dir), dir.File("ref.ppm"), ref)) << c.make;
-    ASSERT_TRUE(test::OurDecode(ReadPcxStream, dir.File("f.pcx"), ours, params)) << c.make;
-    EXPECT_EQ(test::MaxChannelDiff(ours, ref), 0) << c.make;
-  }
+  test::ExpectToolDecodesMatch(dir, ReadPcxStream, "f.pcx", cases);
 }
 
 TEST(PcxTools, FilesWeWriteDecodeTheSameInTheTools) {

@@ -16,11 +16,8 @@ TEST(PnmTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
   PICTAVO_REQUIRE_TOOL("convert");
   TempDir dir;
   test::WriteToolSources(dir);
-  struct Case {
-    const char* make;
-    const char* decode;
-    int tolerance;  // netpbm rounds when it rescales; samples are truncated here
-  } cases[] = {
+  // Tolerance: netpbm rounds when it rescales; samples are truncated here.
+  const std::vector<test::TToolCase> cases = {
       {"pnmtoplainpnm @src.ppm > @f.pnm", "ppmtoppm < @src.ppm > @ref.ppm", 0},
       {"ppmtopgm @src.ppm > @f.pnm", "ppmtoppm < @f.pnm > @ref.ppm", 0},
       {"ppmtopgm @src.ppm | pnmtoplainpnm > @f.pnm", "ppmtoppm < @f.pnm > @ref.ppm", 0},
@@ -35,14 +32,7 @@ TEST(PnmTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
       {"convert @src.ppm -depth 16 @f.ppm && mv @f.ppm @f.pnm", "convert @f.pnm -depth 8 @ref.ppm", 0},
       {"convert @src.ppm -compress none @f.ppm && mv @f.ppm @f.pnm", "cp @src.ppm @ref.ppm", 0},
   };
-  for (const Case& c : cases) {
-    ASSERT_EQ(test::Run(InFolder(c.make, dir) + " 2>/dev/null"), 0) << c.make;
-    TBitmap ours, ref;
-    TImageParams params;
-    ASSERT_TRUE(test::ToolDecode(InFolder(c.decode, dir), dir.File("ref.ppm"), ref)) << c.make;
-    ASSERT_TRUE(test::OurDecode(ReadPnmStream, dir.File("f.pnm"), ours, params)) << c.make;
-    EXPECT_LE(test::MaxChannelDiff(ours, ref), c.tolerance) << c.make;
-  }
+  test::ExpectToolDecodesMatch(dir, ReadPnmStream, "f.pnm", cases);
 }
 
 TEST(PnmTools, FilesWeWriteDecodeTheSameInTheTools) {

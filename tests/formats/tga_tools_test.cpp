@@ -24,11 +24,8 @@ TEST(TgaTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
   PICTAVO_REQUIRE_TOOL("convert");
   TempDir dir;
   test::WriteToolSources(dir);
-  struct Case {
-    const char* make;
-    const char* decode;
-    int tolerance;  // 5-bit channels are times 8 here, times 255/31 in the tools
-  } cases[] = {
+  // Tolerance: 5-bit channels are times 8 here, times 255/31 in the tools.
+  const std::vector<test::TToolCase> cases = {
       {"pamtotga -rgb @src.ppm > @f.tga", kNetpbmDecode, 0},
       {"pamtotga -rgb -norle @src.ppm > @f.tga", kNetpbmDecode, 0},
       {"pamtotga -cmap @few16.ppm > @f.tga", kNetpbmDecode, 0},
@@ -44,14 +41,7 @@ TEST(TgaTools, FilesTheToolsWriteDecodeAsTheToolsDecodeThem) {
       {"convert @src.ppm -alpha set @f.tga", kMagickDecode, 0},
       {"convert @src.ppm -depth 5 @f.tga", kNetpbmDecode5, 7},
   };
-  for (const Case& c : cases) {
-    ASSERT_EQ(test::Run(InFolder(c.make, dir) + " 2>/dev/null"), 0) << c.make;
-    TBitmap ours, ref;
-    TImageParams params;
-    ASSERT_TRUE(test::ToolDecode(InFolder(c.decode, dir), dir.File("ref.ppm"), ref)) << c.make;
-    ASSERT_TRUE(test::OurDecode(ReadTgaStream, dir.File("f.tga"), ours, params)) << c.make;
-    EXPECT_LE(test::MaxChannelDiff(ours, ref), c.tolerance) << c.make;
-  }
+  test::ExpectToolDecodesMatch(dir, ReadTgaStream, "f.tga", cases);
 }
 
 TEST(TgaTools, FilesWeWriteDecodeTheSameInTheTools) {
