@@ -14,11 +14,10 @@ TParamsDialogRunner& Runner() {
 void SetParamsDialogRunner(TParamsDialogRunner runner) { Runner() = runner; }
 
 bool TImageIO::ShowParamsDialog(std::uint16_t pages) {
-  // Every raster is pxRgb24 or pxMono1 already, the two formats the dialog shows.
+  // Every raster is pxRgb24 or pxMono1 already, the two formats the dialog shows, so
+  // the image never changes here and the document is not refreshed or marked modified.
   if (!target_ || !Runner()) return false;
-  const bool ok = Runner()(*this, pages);
-  RefreshTarget();
-  return ok;
+  return Runner()(*this, pages);
 }
 
 }  // namespace pictavo

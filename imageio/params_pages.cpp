@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "imageio/format_registry.h"
 #include "imageio/language_table.h"
 #include "imageio/param_fields.h"
 
@@ -152,6 +153,12 @@ std::uint16_t ParamsPageBit(std::int32_t fileType) {
   for (const TParamsPage& page : ParamsPages())
     if (page.FileType == fileType) return page.Bit;
   return 0;
+}
+
+std::uint16_t ParamsPagesForExtension(const std::string& extension) {
+  const TFormatEntry* entry = EntryByExtension(extension.starts_with('.') ? extension.substr(1) : extension);
+  const std::uint16_t bit = entry ? ParamsPageBit(entry->FileType) : 0;
+  return bit ? bit : kAllParamsPages;
 }
 
 std::string ChoiceText(const TParamsChoice& choice, TUiLanguage language) {

@@ -37,6 +37,8 @@ struct TParamsPage {
   std::vector<TParamsControl> Controls;
 };
 
+constexpr std::uint16_t kAllParamsPages = 1;
+
 // Every page in tab order: JPEG, TIFF, GIF, BMP, PCX, PNG, TGA.
 const std::vector<TParamsPage>& ParamsPages();
 
@@ -44,6 +46,8 @@ const std::vector<TParamsPage>& ParamsPages();
 std::vector<const TParamsPage*> VisibleParamsPages(std::uint16_t pages, std::int32_t fileType);
 // The page bit of a format, 0 when it has no page.
 std::uint16_t ParamsPageBit(std::int32_t fileType);
+// The pages for saving under `extension` (".jpg"): its format's page, else all of them.
+std::uint16_t ParamsPagesForExtension(const std::string& extension);
 
 std::string ChoiceText(const TParamsChoice& choice, TUiLanguage language);
 // A control's current value: the field's text, or for choices the index of the first item

@@ -4,7 +4,7 @@ namespace pictavo {
 
 bool CommandPending(TCommand c) {
   switch (c) {
-    case TCommand::SaveSettings: case TCommand::Scanner: case TCommand::SelectSource:
+    case TCommand::Scanner: case TCommand::SelectSource:
     case TCommand::Acquire: case TCommand::PrintPreview: case TCommand::Print:
     case TCommand::PrintSetup: case TCommand::Effects: case TCommand::ScreenCapture:
     case TCommand::Wallpaper: case TCommand::ColorAdjust:

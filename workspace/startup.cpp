@@ -5,6 +5,7 @@
 
 #include "formats/install.h"
 #include "imageio/params.h"
+#include "view/ui/params_dialog.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -23,6 +24,7 @@ int RunDesktopProgram(int argc, char** argv) {
   // Codecs and the GIF code emitter first, before anything could load or save.
   InstallFormatCodecs();
   InstallLzwHooks();
+  InstallParamsDialog();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();

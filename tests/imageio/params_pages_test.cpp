@@ -146,7 +146,7 @@ TEST(ParamsDialogHook, ShowsOnlyWithABitmapAndARunner) {
   EXPECT_TRUE(io.ShowParamsDialog(4));
   EXPECT_EQ(gRunnerPages, 4);
   EXPECT_EQ(io.Params.JpegQuality, 90);
-  EXPECT_TRUE(bitmap.Modified);
+  EXPECT_FALSE(bitmap.Modified);  // settings are not an edit of the image
 
   SetParamsDialogRunner(nullptr);
   EXPECT_FALSE(io.ShowParamsDialog(4));
