@@ -1,11 +1,13 @@
 #include "workspace/rotate_dialog.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,12 +22,16 @@ constexpr QSize kPreviewSize(193, 170);
 }
 
 TfrmRotate::TfrmRotate(QWidget* parent, const TImageView& source)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       preview_(new TImageBox),
       angle_(new QSpinBox),
       antialias_(new QCheckBox("Use Antialiasing")) {
   setWindowTitle("Rotate Preview");
   setFixedSize(232, 353);
+  // Centred on the screen rather than on the main window.
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 
   preview_->setFixedSize(kPreviewSize);
   preview_->AssignView(source);

@@ -49,7 +49,8 @@ QString SizeRefusal(std::int64_t width, std::int64_t height) {
 }
 
 Tfrmsize::Tfrmsize(QWidget* parent, const QString& caption, QSize start, bool withFilter)
-    : QDialog(parent),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       start_(start),
       width_(new QLineEdit),
       height_(new QLineEdit),

@@ -47,6 +47,7 @@ TParamsDialog::TParamsDialog(QWidget* parent, TImageIO& io, std::uint16_t pages)
     QFont font;
     if (font.fromString(QString::fromStdString(io.PreviewFont))) setFont(font);
   }
+  tabs_->setUsesScrollButtons(false);
   editors_.resize(pages_.size());
   for (std::size_t i = 0; i < pages_.size(); ++i) tabs_->addTab(BuildPage(*pages_[i], editors_[i]), pages_[i]->Caption);
   connect(tabs_, &QTabWidget::currentChanged, this, &TParamsDialog::RefreshIfLocked);
@@ -90,7 +91,8 @@ QWidget* TParamsDialog::BuildPreviewPanel() {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   previewView_ = new TImageView;
-  previewView_->setFixedSize(kSampleSize + QSize(4, 4));
+  previewView_->setFrameShape(QFrame::NoFrame);
+  previewView_->setFixedSize(kSampleSize);
   previewText_ = new QLabel;
   previewText_->setWordWrap(true);
   previewText_->setFixedWidth(previewView_->width());
