@@ -13,6 +13,7 @@
 #include "workspace/edit_commands.h"
 #include "workspace/file_commands.h"
 #include "workspace/help_commands.h"
+#include "workspace/image_commands.h"
 #include "workspace/main_actions.h"
 #include "workspace/view_commands.h"
 
@@ -84,6 +85,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TEditCommands editCommands_{*this};
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
+  TImageCommands imageCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;
