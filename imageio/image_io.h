@@ -17,7 +17,7 @@ enum TUiLanguage : std::uint8_t {
   ulSystem, ulEnglish, ulItalian, ulGerman, ulSpanish, ulFrench, ulPortuguese, ulGreek,
   ulRussian, ulDutch, ulUser,
 };
-enum TMeasureUnit : std::uint8_t { muInches, muCentimeters };
+enum TMeasureUnit : std::uint8_t { muInches, muCm };
 
 class TImageIO : private TViewObserver {
   // Declared first: the parameters record below asks for them while it is constructed.
