@@ -1,0 +1,67 @@
+#include "printing/ui/print_render.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include "imageio/image_io.h"
+#include "printing/gamma.h"
+#include "printing/preview_geometry.h"
+#include "view/bitmap_image.h"
+
+namespace pictavo {
+
+namespace {
+
+QImage GammaCorrected(const TBitmap& image, double gamma) {
+  QImage work = WrapBitmap(const_cast<TBitmap&>(image)).copy();
+  const TGammaTable table = GammaTable(gamma);
+  const qsizetype rowBytes = qsizetype(image.Width()) * 3;
+  for (int y = 0; y < work.height(); ++y) {
+    uchar* row = work.scanLine(y);
+    for (qsizetype i = 0; i < rowBytes; ++i) row[i] = table[row[i]];
+  }
+  return work;
+}
+
+const TBitmap* DocumentImage(const TImageIO& io) {
+  return io.AttachedView() ? &io.AttachedView()->Image() : io.TargetBitmap();
+}
+
+}  // namespace
+
+void DrawImageScaled(QPainter& painter, const TBitmap& image, const TDeviceRect& rect, double gamma) {
+  if (rect.Empty() || image.Empty()) return;
+  const QRect target(rect.Left, rect.Top, rect.Width, rect.Height);
+  if (image.PixelFormat() == pxRgb24 && GammaApplies(gamma))
+    painter.drawImage(target, GammaCorrected(image, gamma));
+  else
+    painter.drawImage(target, WrapBitmap(const_cast<TBitmap&>(image)));
+}
+
+void PrintImage(const TImageIO& io, QPainter& painter, const TPrintLayout& layout) {
+  const QPaintDevice& device = *painter.device();
+  const TPageDevice page{device.logicalDpiX(), device.logicalDpiY(), double(device.width()) / device.logicalDpiX(),
+                         double(device.height()) / device.logicalDpiY()};
+  if (const TBitmap* image = DocumentImage(io))
+    DrawImageScaled(painter, *image, LayoutImage(page, PrintedImageExtent(io), layout), layout.Gamma);
+}
+
+QImage PreviewPage(const TImageIO& io, QSize view, const QPrinter& printer, const TPrintLayout& layout) {
+  const auto preview = PreviewGeometry(view.width(), view.height(), printer.width(), printer.height(),
+                                       printer.logicalDpiX(), printer.logicalDpiY());
+  if (!preview) return {};
+  QImage page(preview->Width, preview->Height, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  if (const TBitmap* image = DocumentImage(io))
+    DrawImageScaled(painter, *image, LayoutImage(preview->Page, PrintedImageExtent(io), layout), layout.Gamma);
+  const TMarginFrame frame = MarginFrame(*preview, layout);
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  // The frame's far corner lies just outside it, as the margins end there.
+  painter.drawRect(QRect(frame.X1, frame.Y1, frame.X2 - frame.X1 - 1, frame.Y2 - frame.Y1 - 1));
+  return page;
+}
+
+}  // namespace pictavo
