@@ -21,9 +21,10 @@ QString Destination(const QPrinter& printer) {
                               : QString("the printer %1").arg(printer.printerName());
 }
 
-// Without any printer the only place a page can go is a PDF file the user names.
+// Without any printer Qt falls back to a PDF file with no name, and a page can only go
+// into a file the user names.
 bool HasDestination(QPrinter& printer, QWidget* parent) {
-  if (PrintsToPdf(printer) || printer.isValid()) return true;
+  if (PrintsToPdf(printer) ? !printer.outputFileName().isEmpty() : printer.isValid()) return true;
   const QString file = QFileDialog::getSaveFileName(parent, "No printer is installed: print to a PDF file",
                                                     QString(), "PDF files (*.pdf)");
   if (file.isEmpty()) return false;
