@@ -53,6 +53,8 @@ QImage PreviewPage(const TImageIO& io, QSize view, const QPrinter& printer, cons
   QImage page(preview->Width, preview->Height, QImage::Format_RGB32);
   page.fill(Qt::white);
   QPainter painter(&page);
+  // A preview shrinks most images a long way; sampling every pixel only would show noise.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (const TBitmap* image = DocumentImage(io))
     DrawImageScaled(painter, *image, LayoutImage(preview->Page, PrintedImageExtent(io), layout), layout.Gamma);
   const TMarginFrame frame = MarginFrame(*preview, layout);

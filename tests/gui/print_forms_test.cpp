@@ -141,7 +141,14 @@ class PrintFormsTest : public QObject {
              QStringList({"Left Margin", "Top Margin", "Right Margin", "Bottom Margin", "Location/size", "Width",
                           "Height", "Gamma correction"}));
     form.show();
-    QVERIFY(!form.Preview().Page().isNull());
+    TPagePreview& preview = form.Preview();
+    const QSize fitted = preview.Page().size();
+    QVERIFY(!fitted.isEmpty());
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview.viewport(), &wheel);
+    QCOMPARE(preview.Zoom(), 1.25);
+    QVERIFY(preview.Page().width() > fitted.width());
     file->actions().last()->trigger();
     QCOMPARE(form.result(), int(QDialog::Accepted));
   }
