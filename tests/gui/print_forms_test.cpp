@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "gui/gui_test_support.h"
+#include "gui/print_test_document.h"
 #include "imageio/image_io.h"
 #include "printing/ui/number_edit.h"
 #include "printing/ui/print_form.h"
@@ -27,17 +28,6 @@ using namespace pictavo;
 using namespace pictavo::test;
 
 namespace {
-
-struct TDocument {
-  THeadlessView view;
-  TImageIO io;
-  TDocument(int w, int h, TColor color = clBlack) {
-    view.Image().SetSize(w, h);
-    view.Image().Fill(color);
-    view.SetResolution(300, 300);
-    io.SetAttachedView(&view);
-  }
-};
 
 QPushButton* Button(QWidget& form, const QString& text) {
   for (QPushButton* b : form.findChildren<QPushButton*>())
@@ -59,13 +49,7 @@ QRect BoxOf(const QImage& page, QRgb color) {
   return box;
 }
 
-// A printer whose page is letter paper at 1200 dpi, like the workspace's.
-void Letter(QPrinter& printer, const QString& pdf) {
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pdf);
-  printer.setPageSize(QPageSize(QPageSize::Letter));
-  printer.setFullPage(true);
-}
+void Letter(QPrinter& printer, const QString& pdf) { PrintToPdf(printer, pdf, QPageSize(QPageSize::Letter)); }
 
 }  // namespace
 
@@ -76,7 +60,7 @@ class PrintFormsTest : public QObject {
 
  private slots:
   void PrintFormGroupsAndSizeFields() {
-    TDocument doc(60, 30);
+    TPrintDocument doc(60, 30, 300);
     QPrinter printer;
     Letter(printer, dir_.filePath("a.pdf"));
     TfrmPrint form(doc.io, printer, muInches, ulEnglish);
@@ -104,7 +88,7 @@ class PrintFormsTest : public QObject {
   }
 
   void ArrowsStepTheTypedValues() {
-    TDocument doc(60, 30);
+    TPrintDocument doc(60, 30, 300);
     QPrinter printer;
     TfrmPrint form(doc.io, printer, muCm, ulEnglish);
     TLayoutControls& c = form.Controls();
@@ -122,7 +106,7 @@ class PrintFormsTest : public QObject {
   }
 
   void PreviewFormToolBarMenuAndClose() {
-    TDocument doc(60, 30);
+    TPrintDocument doc(60, 30, 300);
     QPrinter printer;
     Letter(printer, dir_.filePath("b.pdf"));
     TfrmPrintPreview form(doc.io, printer, muInches, ulEnglish);
@@ -154,7 +138,7 @@ class PrintFormsTest : public QObject {
   }
 
   void EveryShowingStartsFromTheDefaults() {
-    TDocument doc(60, 30);
+    TPrintDocument doc(60, 30, 300);
     QPrinter printer;
     Letter(printer, dir_.filePath("c.pdf"));
     QStringList seen;
@@ -181,7 +165,7 @@ class PrintFormsTest : public QObject {
   }
 
   void PreviewShowsWhereThePrintoutGoes() {
-    TDocument doc(600, 300, RgbColor(0, 0, 255));
+    TPrintDocument doc(600, 300, 300, RgbColor(0, 0, 255));
     QPrinter printer(QPrinter::HighResolution);
     Letter(printer, dir_.filePath("d.pdf"));
     TPrintLayout layout;
@@ -210,7 +194,7 @@ class PrintFormsTest : public QObject {
   }
 
   void TinyPreviewsAndEmptyImagesDrawNothing() {
-    TDocument empty(0, 0);
+    TPrintDocument empty(0, 0, 300);
     QPrinter printer(QPrinter::HighResolution);
     Letter(printer, dir_.filePath("e.pdf"));
     TPrintLayout layout;
@@ -226,7 +210,7 @@ class PrintFormsTest : public QObject {
   }
 
   void NoPrinterOffersAPdfFile() {
-    TDocument doc(60, 30);
+    TPrintDocument doc(60, 30, 300);
     QPrinter printer(QPrinter::HighResolution);
     if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is installed here");
     printer.setFullPage(true);

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "gui/gui_test_support.h"
+#include "gui/print_test_document.h"
 #include "imageio/image_io.h"
 #include "printing/ui/number_edit.h"
 #include "printing/ui/print_form.h"
@@ -29,24 +30,7 @@ namespace {
 
 constexpr int kRasterDpi = 300;
 
-// A document of one colour at the given resolution.
-struct TDocument {
-  THeadlessView view;
-  TImageIO io;
-  TDocument(int w, int h, int dpi, TColor color = clBlack) {
-    view.Image().SetSize(w, h);
-    view.Image().Fill(color);
-    view.SetResolution(dpi, dpi);
-    io.SetAttachedView(&view);
-  }
-};
-
-void SetUpPdf(QPrinter& printer, const QString& file, QSizeF paperInches) {
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(file);
-  printer.setPageSize(QPageSize(paperInches, QPageSize::Inch, "test", QPageSize::ExactMatch));
-  printer.setFullPage(true);
-}
+QPageSize Paper(QSizeF inches) { return QPageSize(inches, QPageSize::Inch, "test", QPageSize::ExactMatch); }
 
 TPrintLayout Layout(TPrintSizeMode mode, THorzPosition h, TVertPosition v) {
   TPrintLayout layout;
@@ -85,7 +69,7 @@ class PrintingTest : public QObject {
   // Prints and reads the page back; the test is skipped without pdftoppm.
   QImage PrintPage(const TImageIO& io, const TPrintLayout& layout, QSizeF paper, const char* name) {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPdf(printer, Pdf(name), paper);
+    PrintToPdf(printer, Pdf(name), Paper(paper));
     const QString error = PrintToPrinter(io, printer, layout);
     if (!error.isEmpty()) qWarning() << error;
     return Rasterise(Pdf(name));
@@ -97,7 +81,7 @@ class PrintingTest : public QObject {
   }
 
   void NormalSizeAtTheTopLeftMargin() {
-    TDocument doc(600, 300, 300);
+    TPrintDocument doc(600, 300, 300);
     const QImage page = PrintPage(doc.io, Layout(smNormal, hpLeft, vpTop), {8.5, 11}, "normal.pdf");
     QCOMPARE(page.size(), QSize(2550, 3300));
     const QRect box = DarkBox(page);
@@ -106,7 +90,7 @@ class PrintingTest : public QObject {
   }
 
   void BottomRightEndsOnTheUsableCorner() {
-    TDocument doc(600, 300, 300);
+    TPrintDocument doc(600, 300, 300);
     const QRect box = DarkBox(PrintPage(doc.io, Layout(smNormal, hpRight, vpBottom), {8.5, 11}, "corner.pdf"));
     QVERIFY(Near(box.right() + 1, 2550 - 300));
     QVERIFY(Near(box.bottom() + 1, 3300 - 300));
@@ -115,14 +99,14 @@ class PrintingTest : public QObject {
 
   void FitKeepsTheShapeAndCentres() {
     // 3 x 3 inch paper with 1 inch margins leaves one square inch.
-    TDocument doc(200, 100, 72);
+    TPrintDocument doc(200, 100, 72);
     const QRect box = DarkBox(PrintPage(doc.io, Layout(smFitToPage, hpCenter, vpCenter), {3, 3}, "fit.pdf"));
     QVERIFY(Near(box.left(), 300) && Near(box.right(), 599));
     QVERIFY(Near(box.top(), 375) && Near(box.bottom(), 524));
   }
 
   void GammaTwoBrightensMiddleTones() {
-    TDocument doc(3, 1, 96);
+    TPrintDocument doc(3, 1, 96);
     for (int x = 0; x < 3; ++x) {
       const std::uint8_t v = std::uint8_t(x == 0 ? 0 : x == 1 ? 128 : 255);
       doc.view.Image().SetPixel(x, 0, {v, v, v});
@@ -139,7 +123,7 @@ class PrintingTest : public QObject {
   }
 
   void OneBitImagesAreNotGammaCorrected() {
-    TDocument doc(2, 1, 96, clWhite);
+    TPrintDocument doc(2, 1, 96, clWhite);
     doc.view.Image().SetPixelFormat(pxMono1);
     doc.view.Image().SetPixel(0, 0, TBgrTriple{});
     TPrintLayout layout = Layout(smStretchToPage, hpLeft, vpTop);
@@ -150,10 +134,10 @@ class PrintingTest : public QObject {
   }
 
   void CentimetreMarginsTypedInTheForm() {
-    TDocument doc(600, 300, 300);
+    TPrintDocument doc(600, 300, 300);
     doc.io.DialogsMeasureUnit = muCm;
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPdf(printer, Pdf("cm.pdf"), {8.5, 11});
+    PrintToPdf(printer, Pdf("cm.pdf"), Paper({8.5, 11}));
     TfrmPrint form(doc.io, printer, muCm, ulEnglish);
     form.show();
     TLayoutControls& c = form.Controls();
@@ -172,9 +156,9 @@ class PrintingTest : public QObject {
   }
 
   void UnwritablePdfShowsAnErrorAndKeepsTheForm() {
-    TDocument doc(60, 30, 300);
+    TPrintDocument doc(60, 30, 300);
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPdf(printer, "/nonexistent-folder/page.pdf", {8.5, 11});
+    PrintToPdf(printer, "/nonexistent-folder/page.pdf", Paper({8.5, 11}));
     TfrmPrintPreview form(doc.io, printer, muInches, ulEnglish);
     form.show();
     QAction* print = nullptr;
