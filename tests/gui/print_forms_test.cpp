@@ -29,12 +29,6 @@ using namespace pictavo::test;
 
 namespace {
 
-QPushButton* Button(QWidget& form, const QString& text) {
-  for (QPushButton* b : form.findChildren<QPushButton*>())
-    if (b->text() == text) return b;
-  return nullptr;
-}
-
 QStringList Texts(const QList<QAction*>& actions) {
   QStringList texts;
   for (const QAction* a : actions) texts << a->text();
@@ -71,7 +65,7 @@ class PrintFormsTest : public QObject {
     QStringList groups;
     for (QGroupBox* g : form.findChildren<QGroupBox*>()) groups << g->title();
     QCOMPARE(groups, QStringList({" Margins (inches) ", " Position ", " Size ", " Gamma correction ", " Preview "}));
-    QVERIFY(Button(form, "OK") && Button(form, "Cancel") && Button(form, "Print Setup"));
+    QVERIFY(FindButton(form, "OK") && FindButton(form, "Cancel") && FindButton(form, "Print Setup"));
     // Opening chooses "Fit to page", which leaves width, height and their labels disabled.
     QCOMPARE(c.SizeMode()->currentText(), QString("Fit to page"));
     QVERIFY(c.PositionButton(4)->isChecked());
@@ -226,7 +220,7 @@ class PrintFormsTest : public QObject {
       files->selectFile(pdf);
       static_cast<QDialog*>(files)->accept();
     });
-    Button(form, "OK")->click();
+    FindButton(form, "OK")->click();
     QVERIFY(DialogWasAnswered());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(QFileInfo(pdf).size() > 0);

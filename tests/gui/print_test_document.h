@@ -1,6 +1,8 @@
 #pragma once
-// What the printing tests print: a document of one colour, and a printer writing PDF.
+// What the printing tests print: a document of one colour, a printer writing PDF, and
+// the forms' buttons by their text.
 #include <QPrinter>
+#include <QPushButton>
 
 #include "imageio/image_io.h"
 
@@ -23,6 +25,12 @@ inline void PrintToPdf(QPrinter& printer, const QString& file, const QPageSize& 
   printer.setOutputFileName(file);
   printer.setPageSize(paper);
   printer.setFullPage(true);
+}
+
+inline QPushButton* FindButton(QWidget& form, const QString& text) {
+  for (QPushButton* b : form.findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
 }
 
 }  // namespace pictavo::test

@@ -1,9 +1,7 @@
-// Printing to a real PDF and reading the page back with pdftoppm, the two print forms,
-// and the workspace's print commands.
-#include <QAction>
+// Printing into a real PDF and reading the page back with pdftoppm: sizes, positions,
+// gamma, margins typed in centimetres, and a file that cannot be written.
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
@@ -20,8 +18,6 @@
 #include "printing/ui/print_form.h"
 #include "printing/ui/print_job.h"
 #include "printing/ui/print_preview_form.h"
-#include "printing/ui/print_render.h"
-#include "workspace/main_form.h"
 
 using namespace pictavo;
 using namespace pictavo::test;
@@ -145,9 +141,7 @@ class PrintingTest : public QObject {
     for (TNumberEdit* e : {c.LeftMargin(), c.TopMargin(), c.RightMargin(), c.BottomMargin()}) e->setText("2,54");
     c.SizeMode()->setCurrentIndex(smNormal);
     c.PositionButton(0)->click();
-    QPushButton* ok = nullptr;
-    for (QPushButton* b : form.findChildren<QPushButton*>())
-      if (b->text() == "OK") ok = b;
+    QPushButton* ok = FindButton(form, "OK");
     QVERIFY(ok);
     ok->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
