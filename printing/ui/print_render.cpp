@@ -12,10 +12,11 @@ namespace pictavo {
 
 namespace {
 
-QImage GammaCorrected(const TBitmap& image, double gamma) {
-  QImage work = WrapBitmap(const_cast<TBitmap&>(image)).copy();
+// A corrected copy: the source may be the document's own pixels.
+QImage GammaCorrected(const QImage& source, double gamma) {
+  QImage work = source.format() == QImage::Format_BGR888 ? source.copy() : source.convertToFormat(QImage::Format_RGB32);
   const TGammaTable table = GammaTable(gamma);
-  const qsizetype rowBytes = qsizetype(image.Width()) * 3;
+  const qsizetype rowBytes = qsizetype(work.width()) * work.depth() / 8;
   for (int y = 0; y < work.height(); ++y) {
     uchar* row = work.scanLine(y);
     for (qsizetype i = 0; i < rowBytes; ++i) row[i] = table[row[i]];
@@ -32,10 +33,13 @@ const TBitmap* DocumentImage(const TImageIO& io) {
 void DrawImageScaled(QPainter& painter, const TBitmap& image, const TDeviceRect& rect, double gamma) {
   if (rect.Empty() || image.Empty()) return;
   const QRect target(rect.Left, rect.Top, rect.Width, rect.Height);
-  if (image.PixelFormat() == pxRgb24 && GammaApplies(gamma))
-    painter.drawImage(target, GammaCorrected(image, gamma));
-  else
-    painter.drawImage(target, WrapBitmap(const_cast<TBitmap&>(image)));
+  QImage source = WrapBitmap(const_cast<TBitmap&>(image));
+  // The device shows no more pixels than the rectangle holds: shrinking first keeps the
+  // preview of a large image quick and its gamma copy small.
+  if (target.width() < source.width() && target.height() < source.height())
+    source = source.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.PixelFormat() == pxRgb24 && GammaApplies(gamma)) source = GammaCorrected(source, gamma);
+  painter.drawImage(target, source);
 }
 
 void PrintImage(const TImageIO& io, QPainter& painter, const TPrintLayout& layout) {

@@ -187,6 +187,18 @@ class PrintFormsTest : public QObject {
     QCOMPARE(darkInColumn(inch + 1), 0);
   }
 
+  void PreviewAppliesGammaWithoutTouchingTheDocument() {
+    // Larger than the preview, so it is shrunk before the correction.
+    TPrintDocument doc(2000, 1000, 300, RgbColor(128, 128, 128));
+    QPrinter printer(QPrinter::HighResolution);
+    Letter(printer, dir_.filePath("g.pdf"));
+    TPrintLayout layout;
+    layout.Gamma = 2;
+    const QImage page = PreviewPage(doc.io, QSize(405, 505), printer, layout);
+    QVERIFY(std::abs(qGray(page.pixel(page.width() / 2, page.height() / 2)) - 181) <= 1);
+    QCOMPARE(doc.view.Image().GetPixel(1000, 500), (TBgrTriple{128, 128, 128}));
+  }
+
   void TinyPreviewsAndEmptyImagesDrawNothing() {
     TPrintDocument empty(0, 0, 300);
     QPrinter printer(QPrinter::HighResolution);

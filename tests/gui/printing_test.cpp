@@ -110,12 +110,20 @@ class PrintingTest : public QObject {
     TPrintLayout layout = Layout(smStretchToPage, hpLeft, vpTop);
     layout.Gamma = 2;
     const QImage page = PrintPage(doc.io, layout, {3.5, 3}, "gamma.pdf");
+    QCOMPARE(doc.view.Image().GetPixel(1, 0), (TBgrTriple{128, 128, 128}));
     // Three stripes of half an inch each across the usable 1.5 inches.
     const int y = 450;
     const int stripes[3][2] = {{375, 0}, {525, 181}, {675, 255}};
     for (const auto& [x, expected] : stripes)
       QVERIFY2(std::abs(qGray(page.pixel(x, y)) - expected) <= 3,
                qPrintable(QString("x %1: %2, not %3").arg(x).arg(qGray(page.pixel(x, y))).arg(expected)));
+  }
+
+  void AnEmptyImagePrintsABlankPage() {
+    TPrintDocument doc(0, 0, 300);
+    const QImage page = PrintPage(doc.io, TPrintLayout{}, {3, 3}, "empty.pdf");
+    QCOMPARE(page.size(), QSize(900, 900));
+    QVERIFY(DarkBox(page).isNull());
   }
 
   void OneBitImagesAreNotGammaCorrected() {
