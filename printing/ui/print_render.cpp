@@ -35,9 +35,13 @@ void DrawImageScaled(QPainter& painter, const TBitmap& image, const TDeviceRect&
   const QRect target(rect.Left, rect.Top, rect.Width, rect.Height);
   QImage source = WrapBitmap(const_cast<TBitmap&>(image));
   // The device shows no more pixels than the rectangle holds: shrinking first keeps the
-  // preview of a large image quick and its gamma copy small.
-  if (target.width() < source.width() && target.height() < source.height())
+  // preview of a large image quick and its gamma copy small. Smooth scaling reads every
+  // source pixel, so a long way down it starts from a sampled copy at twice the size.
+  if (target.width() < source.width() && target.height() < source.height()) {
+    if (2 * target.width() < source.width() && 2 * target.height() < source.height())
+      source = source.scaled(2 * target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     source = source.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   if (image.PixelFormat() == pxRgb24 && GammaApplies(gamma)) source = GammaCorrected(source, gamma);
   painter.drawImage(target, source);
 }
