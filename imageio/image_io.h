@@ -17,7 +17,7 @@ enum TUiLanguage : std::uint8_t {
   ulSystem, ulEnglish, ulItalian, ulGerman, ulSpanish, ulFrench, ulPortuguese, ulGreek,
   ulRussian, ulDutch, ulUser,
 };
-enum TMeasureUnit : std::uint8_t { muInches, muCentimeters };
+enum TMeasureUnit : std::uint8_t { muInches, muCm };
 // Raised with a dialog of the component (Sender) before it is shown (PreviewForm: the
 // dialog's widget).
 using TIOPreviewEvent = std::function<void(void* sender, void* previewForm)>;

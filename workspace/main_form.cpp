@@ -41,6 +41,7 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   viewCommands_.Register(commands_);
   helpCommands_.Register(commands_);
   imageCommands_.Register(commands_);
+  printCommands_.Register(commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });

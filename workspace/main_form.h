@@ -15,6 +15,7 @@
 #include "workspace/help_commands.h"
 #include "workspace/image_commands.h"
 #include "workspace/main_actions.h"
+#include "workspace/print_commands.h"
 #include "workspace/view_commands.h"
 
 class QDockWidget;
@@ -55,6 +56,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QMdiArea* MdiArea() const { return mdi_; }
   QDockWidget* FileViewPanel() const { return fileView_; }
   TFileCommands& FileCommands() { return fileCommands_; }
+  TPrintCommands& PrintCommands() { return printCommands_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -86,6 +88,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
   TImageCommands imageCommands_{*this};
+  TPrintCommands printCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;

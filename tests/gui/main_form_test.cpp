@@ -84,7 +84,7 @@ class MainFormTest : public QObject {
     QVERIFY(A().MenuItem(TCommand::Crop)->isEnabled());
     QVERIFY(A().ContextItem(TCommand::Undo)->isEnabled());
     // Commands of later work stay disabled and say why.
-    for (TCommand c : {TCommand::Effects, TCommand::Print, TCommand::Wallpaper}) {
+    for (TCommand c : {TCommand::Effects, TCommand::Wallpaper}) {
       QVERIFY(!A().MenuItem(c)->isEnabled());
       QCOMPARE(A().MenuItem(c)->toolTip(), QString(kNotAvailableYet));
     }
