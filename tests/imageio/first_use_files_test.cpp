@@ -156,6 +156,34 @@ TEST_F(FirstUseFiles, AFileLoadsByItsSignatureWhenItsExtensionLies) {
   EXPECT_FALSE(io_.LoadedByContent);
 }
 
+TEST_F(FirstUseFiles, AJpegKeepsItsQualityWhenSavedBack) {
+  view_.Image() = test::PatternBitmap(64, 48);
+  for (int quality : {5, 30, 50, 75, 90, 100}) {
+    SCOPED_TRACE(quality);
+    io_.Params.JpegQuality = quality;
+    const std::string path = dir_.File("q.jpg");
+    io_.SaveToFile(path);
+    THeadlessView view;
+    TImageIO reader;
+    reader.SetAttachedView(&view);
+    reader.LoadFromFile(path);
+    EXPECT_EQ(reader.Params.JpegQuality, quality);
+  }
+}
+
+TEST_F(FirstUseFiles, CliConvertOfAJpegKeepsItsQuality) {
+  PICTAVO_REQUIRE_TOOL("identify");
+  view_.Image() = test::PatternBitmap(64, 48);
+  io_.Params.JpegQuality = 90;
+  io_.SaveToFile(dir_.File("a.jpg"));
+  const std::string cli = std::string(PICTAVO_CLI) + " convert " + test::ShellQuote(dir_.File("a.jpg")) + " " +
+                          test::ShellQuote(dir_.File("b.jpg"));
+  ASSERT_EQ(test::Run(cli), 0);
+  std::string quality;
+  ASSERT_EQ(test::Run("identify -format %Q " + test::ShellQuote(dir_.File("b.jpg")), &quality), 0);
+  EXPECT_NEAR(std::stoi(quality), 90, 1);
+}
+
 TEST_F(FirstUseFiles, CanSaveToNamesOnlyFormatsWithAWriter) {
   for (const char* name : {"a.png", "b.JPG", "c.tif", "d.pbm", "e.gif"}) EXPECT_TRUE(TImageIO::CanSaveTo(name)) << name;
   for (const char* name : {"a.ico", "b.cur", "c.wmf", "d.emf", "noextension"}) EXPECT_FALSE(TImageIO::CanSaveTo(name)) << name;
