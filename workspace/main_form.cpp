@@ -122,10 +122,15 @@ TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
     view->Proc().ResizeCanvas(kBlankSize.width(), kBlankSize.height());
     view->Proc().ClearUndo();
     actions_->MenuItem(TCommand::Undo)->setEnabled(false);
-  } else {
-    files_->Load(*document, fileName);
-    // A file that gave no pixels at all keeps the window's first size rather than a sliver.
-    if (!document->isMaximized() && !document->isMinimized() && !view->Image().Empty()) FitToImage(*document);
+  } else if (files_->Load(*document, fileName) == TDocumentFiles::lrNothing) {
+    // A document that received nothing would look like an empty picture; the reason
+    // has been shown.
+    document->Modified = false;
+    document->close();
+    UpdateCommandStates();
+    return nullptr;
+  } else if (!document->isMaximized() && !document->isMinimized()) {
+    FitToImage(*document);
   }
   document->Modified = false;
   UpdateCommandStates();
@@ -167,6 +172,7 @@ TDocumentState TMainForm::CurrentState() const {
 void TMainForm::UpdateCommandStates() {
   const TDocumentState state = CurrentState();
   sizePanel_->setText(SizeStatusText(state));
+  for (TfrmChildView* doc : Documents()) doc->setWindowModified(doc->Modified);
   ApplyCommandStates(*actions_, state);
 }
 
@@ -206,12 +212,15 @@ void TMainForm::OpenStartupFiles() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  for (TfrmChildView* doc : Documents()) {
-    if (!doc->close()) {
+  // Every question first: a Cancel on any document must leave all of them open.
+  const QList<TfrmChildView*> documents = Documents();
+  for (TfrmChildView* doc : documents) {
+    if (!doc->MayClose()) {
       event->ignore();
       return;
     }
   }
+  for (TfrmChildView* doc : documents) doc->CloseApproved();
   disconnect(idle_);
   QMainWindow::closeEvent(event);
 }

@@ -38,7 +38,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void OpenOnFirstShow(QStringList files);
 
   // Creates and shows a document: blank (300 x 300, white) when asked or when no such
-  // file exists, else loaded from the file and fitted to its image.
+  // file exists, else loaded from the file and fitted to its image. Null when the file
+  // gave no picture at all (the user has been told why).
   TfrmChildView* OpenDocument(const QString& fileName, bool blank);
   TfrmChildView* ActiveDocument() const;
   QList<TfrmChildView*> Documents() const;
