@@ -29,7 +29,10 @@ void TDocumentFiles::Load(TfrmChildView& document, const QString& fileName) {
     ShowErrorBox(&parent_, QString::fromStdString(e.what()));
     return;
   }
-  if (!io.Aborted) return;
+  if (!io.Aborted) {
+    if (OnFileUsed) OnFileUsed(fileName);
+    return;
+  }
   document.LoadFailed = true;
   status_(QString("%1 could not be read completely: %2")
               .arg(QFileInfo(fileName).fileName(), QString::fromStdString(io.AbortReason)));
@@ -53,6 +56,7 @@ bool TDocumentFiles::SaveTo(TfrmChildView& document, const QString& fileName) {
   document.Modified = false;
   document.LoadFailed = false;
   status_(QString());
+  if (OnFileUsed) OnFileUsed(fileName);
   return true;
 }
 
