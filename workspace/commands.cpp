@@ -9,7 +9,6 @@ bool CommandPending(TCommand c) {
     case TCommand::Acquire:
     case TCommand::Effects:
     case TCommand::ScreenCapture:
-    case TCommand::Wallpaper:
     case TCommand::ColorAdjust:
       return true;
     default:

@@ -33,7 +33,10 @@ TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const 
   if (io.LoadedByContent)
     status_(QString("%1 is a %2 file whatever its name says; it was read as one.")
                 .arg(name, QString::fromStdString(io.FileFormatName())));
-  if (!io.Aborted) return lrComplete;
+  if (!io.Aborted) {
+    if (OnFileUsed) OnFileUsed(fileName);
+    return lrComplete;
+  }
   document.LoadFailed = true;
   const QString reason = QString::fromStdString(io.AbortReason.empty() ? "the data is invalid" : io.AbortReason);
   if (document.View()->Image().Empty()) {
@@ -68,6 +71,7 @@ bool TDocumentFiles::SaveTo(TfrmChildView& document, const QString& fileName) {
   document.Modified = false;
   document.LoadFailed = false;
   status_(QString());
+  if (OnFileUsed) OnFileUsed(fileName);
   return true;
 }
 

@@ -26,6 +26,9 @@ class TDocumentFiles {
   // longer modified. False (with an error shown) when nothing usable was written.
   bool SaveTo(TfrmChildView& document, const QString& fileName);
 
+  // Told of every file read completely or written.
+  TStatusSink OnFileUsed;
+
  private:
   QWidget& parent_;
   TStatusProgress& progress_;

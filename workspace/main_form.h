@@ -12,13 +12,16 @@
 #include "workspace/document_files.h"
 #include "workspace/edit_commands.h"
 #include "workspace/file_commands.h"
+#include "workspace/file_view_panel.h"
 #include "workspace/help_commands.h"
 #include "workspace/image_commands.h"
 #include "workspace/main_actions.h"
 #include "workspace/print_commands.h"
+#include "workspace/recent_files_menu.h"
 #include "workspace/view_commands.h"
+#include "workspace/wallpaper_commands.h"
+#include "workspace/window_settings.h"
 
-class QDockWidget;
 class QLabel;
 class QMdiArea;
 
@@ -55,7 +58,10 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TMainActions& Actions() { return *actions_; }
   TDocumentFiles& Files() { return *files_; }
   QMdiArea* MdiArea() const { return mdi_; }
-  QDockWidget* FileViewPanel() const { return fileView_; }
+  TFileViewPanel* FileViewPanel() const { return fileView_; }
+  TRecentFilesMenu& RecentFiles() { return *recent_; }
+  // Applies the settings file before the window first shows; it is written back on close.
+  void LoadSettings(const QString& path);
   TFileCommands& FileCommands() { return fileCommands_; }
   TPrintCommands& PrintCommands() { return printCommands_; }
 
@@ -82,7 +88,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel* hintPanel_ = nullptr;
   QLabel* sizePanel_ = nullptr;
   TStatusProgress* progress_ = nullptr;
-  QDockWidget* fileView_ = nullptr;
+  TFileViewPanel* fileView_ = nullptr;
+  TRecentFilesMenu* recent_ = nullptr;
+  std::unique_ptr<TWindowSettings> settings_;
   std::unique_ptr<TDocumentFiles> files_;
   TFileCommands fileCommands_{*this};
   TEditCommands editCommands_{*this};
@@ -90,6 +98,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   THelpCommands helpCommands_{*this};
   TImageCommands imageCommands_{*this};
   TPrintCommands printCommands_{*this};
+  TWallpaperCommands wallpaperCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;
