@@ -32,6 +32,9 @@ void TFileCommands::New() {
     case noOpenImage:
       Open();
       break;
+    case noScreenCapture:
+      form_.RunCommand(TCommand::ScreenCapture);
+      break;
     default:
       break;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "workspace/capture_commands.h"
 #include "workspace/child_view.h"
 #include "workspace/command_states.h"
 #include "workspace/command_table.h"
@@ -84,6 +85,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TEditCommands editCommands_{*this};
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
+  TCaptureCommands captureCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;
