@@ -8,7 +8,6 @@ bool CommandPending(TCommand c) {
     case TCommand::SelectSource:
     case TCommand::Acquire:
     case TCommand::Effects:
-    case TCommand::ScreenCapture:
     case TCommand::ColorAdjust:
       return true;
     default:

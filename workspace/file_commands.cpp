@@ -36,6 +36,9 @@ void TFileCommands::New() {
     case noOpenImage:
       Open();
       break;
+    case noScreenCapture:
+      form_.RunCommand(TCommand::ScreenCapture);
+      break;
     default:
       break;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "workspace/capture_commands.h"
 #include "workspace/child_view.h"
 #include "workspace/command_states.h"
 #include "workspace/command_table.h"
@@ -99,6 +100,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TImageCommands imageCommands_{*this};
   TPrintCommands printCommands_{*this};
   TWallpaperCommands wallpaperCommands_{*this};
+  TCaptureCommands captureCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;
