@@ -20,8 +20,8 @@ TW_UINT32 IdFor(const std::string& name) {
 }  // namespace
 
 std::vector<TSourceEntry> SourceCatalogue() {
-  std::vector<TSourceEntry> entries{{VirtualSourceIdentity(), OpenVirtualSource}};
-  for (TSourceEntry& e : SaneSourceEntries()) entries.push_back(std::move(e));
+  std::vector<TSourceEntry> entries = SaneSourceEntries();
+  entries.push_back({VirtualSourceIdentity(), OpenVirtualSource});
   for (TSourceEntry& e : entries) e.Identity.Id = IdFor(e.Identity.ProductName);
   return entries;
 }

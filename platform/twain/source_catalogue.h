@@ -1,6 +1,7 @@
 #pragma once
-// The sources the manager offers right now: the built-in virtual source first, then one
-// per SANE device, each with a unique product name and a stable Id.
+// The sources the manager offers right now: one per SANE device, then the built-in
+// virtual source, each with a unique product name and a stable Id. The first is the
+// manager's default source.
 #include <vector>
 
 #include "platform/twain/source_manager.h"

@@ -40,10 +40,8 @@ TW_UINT16 Fail(TW_UINT16& condition, TW_UINT16 cc) {
   return TWRC_FAILURE;
 }
 
-int DefaultIndex(const std::vector<TSourceEntry>& sources) {
-  // The first device before the built-in source; the catalogue lists the virtual source first.
-  return sources.size() > 1 ? 1 : 0;
-}
+// The catalogue lists devices before the built-in source, so the first is the default.
+constexpr int kDefaultSource = 0;
 
 const TSourceEntry* FindEntry(const TSession& s, const TW_IDENTITY& wanted) {
   for (const TSourceEntry& e : s.Sources)
@@ -51,7 +49,7 @@ const TSourceEntry* FindEntry(const TSession& s, const TW_IDENTITY& wanted) {
         (wanted.Id == 0 && wanted.ProductName[0] && std::strncmp(e.Identity.ProductName, wanted.ProductName, 34) == 0))
       return &e;
   if (wanted.ProductName[0] || wanted.Id != 0 || s.Sources.empty()) return nullptr;
-  return &s.Sources[std::size_t(DefaultIndex(s.Sources))];
+  return &s.Sources[kDefaultSource];
 }
 
 TW_UINT16 OpenManager(TW_IDENTITY& origin, TW_MEMREF window) {
@@ -74,13 +72,13 @@ TW_UINT16 Identity(TSession& s, TW_UINT16 msg, TW_IDENTITY* data) {
       return TWRC_SUCCESS;
     case MSG_GETDEFAULT:
       if (s.Sources.empty()) return Fail(s.Condition, TWCC_NODS);
-      *data = s.Sources[std::size_t(DefaultIndex(s.Sources))].Identity;
+      *data = s.Sources[kDefaultSource].Identity;
       return TWRC_SUCCESS;
     case MSG_USERSELECT: {
       if (s.Sources.empty()) return Fail(s.Condition, TWCC_NODS);
       std::vector<TW_IDENTITY> ids;
       for (const TSourceEntry& e : s.Sources) ids.push_back(e.Identity);
-      const int def = DefaultIndex(s.Sources);
+      const int def = kDefaultSource;
       const int chosen = Manager().Chooser ? Manager().Chooser(ids, def) : def;
       if (chosen < 0 || chosen >= int(ids.size())) return TWRC_CANCEL;
       *data = ids[std::size_t(chosen)];
