@@ -19,8 +19,9 @@ bool Acquire(TImageIO& io, TTwainParams& twain) {
     *target = std::move(bitmap);
     static_cast<TImageParamsFields&>(io.Params) = std::move(image);
     if (TViewLink* view = io.AttachedView()) view->SetResolution(io.Params.DpiX, io.Params.DpiY);
+    // Only a new image is announced: the change event marks the document modified.
+    io.RefreshTarget();
   }
-  io.RefreshTarget();
   return done;
 }
 

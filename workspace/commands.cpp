@@ -4,8 +4,7 @@ namespace pictavo {
 
 bool CommandPending(TCommand c) {
   switch (c) {
-    case TCommand::SaveSettings: case TCommand::Scanner: case TCommand::SelectSource:
-    case TCommand::Acquire: case TCommand::PrintPreview: case TCommand::Print:
+    case TCommand::SaveSettings: case TCommand::PrintPreview: case TCommand::Print:
     case TCommand::PrintSetup: case TCommand::Effects: case TCommand::ScreenCapture:
     case TCommand::Wallpaper: case TCommand::ColorAdjust: case TCommand::Negative:
     case TCommand::Grayscale: case TCommand::Flip: case TCommand::FlipVertical:

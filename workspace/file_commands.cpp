@@ -32,6 +32,9 @@ void TFileCommands::New() {
     case noOpenImage:
       Open();
       break;
+    case noScanner:
+      form_.ScannerCommands().AcquireIntoNew();
+      break;
     default:
       break;
   }

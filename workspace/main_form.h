@@ -14,6 +14,7 @@
 #include "workspace/file_commands.h"
 #include "workspace/help_commands.h"
 #include "workspace/main_actions.h"
+#include "workspace/scanner_commands.h"
 #include "workspace/view_commands.h"
 
 class QDockWidget;
@@ -54,6 +55,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QMdiArea* MdiArea() const { return mdi_; }
   QDockWidget* FileViewPanel() const { return fileView_; }
   TFileCommands& FileCommands() { return fileCommands_; }
+  TScannerCommands& ScannerCommands() { return scannerCommands_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -84,6 +86,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TEditCommands editCommands_{*this};
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
+  TScannerCommands scannerCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;

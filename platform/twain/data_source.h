@@ -42,6 +42,11 @@ class TDataSource {
   void Scan();
   void CloseRequest();
 
+  // The source's own dialog sets the area to scan, in inches.
+  void SetScanArea(const TW_FRAME& frame) {
+    frame_ = frame;
+    frameSet_ = true;
+  }
   // The scan area in inches (left, top, right, bottom), clipped to the physical size.
   void ScanArea(double& left, double& top, double& right, double& bottom) const;
 

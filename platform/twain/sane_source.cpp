@@ -97,8 +97,9 @@ class TSaneSource : public TDataSource {
     if (!options_.GetNumber(resolution_, current)) return;
     const std::vector<double> list = options_.NumberList(resolution_);
     for (TW_UINT16 cap : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+      // Some backends start outside their own range; the nearest allowed value stands in.
       if (options_.NumberRange(resolution_, min, max, step))
-        Caps().Put(Range(cap, min, max, step > 0 ? step : 1.0 / 65536, current));
+        Caps().Put(Range(cap, min, max, step > 0 ? step : 1.0 / 65536, std::clamp(current, min, max)));
       else if (!list.empty())
         Caps().Put(Enumeration(cap, TWTY_FIX32, list, current));
       else
