@@ -4,9 +4,6 @@ namespace pictavo {
 
 bool CommandPending(TCommand c) {
   switch (c) {
-    case TCommand::Scanner:
-    case TCommand::SelectSource:
-    case TCommand::Acquire:
     case TCommand::Effects:
     case TCommand::ColorAdjust:
       return true;

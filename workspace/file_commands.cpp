@@ -39,6 +39,9 @@ void TFileCommands::New() {
     case noScreenCapture:
       form_.RunCommand(TCommand::ScreenCapture);
       break;
+    case noScanner:
+      form_.ScannerCommands().AcquireIntoNew();
+      break;
     default:
       break;
   }

@@ -50,6 +50,7 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   printCommands_.Register(commands_);
   wallpaperCommands_.Register(commands_);
   captureCommands_.Register(commands_);
+  scannerCommands_.Register(commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });

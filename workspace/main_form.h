@@ -19,6 +19,7 @@
 #include "workspace/main_actions.h"
 #include "workspace/print_commands.h"
 #include "workspace/recent_files_menu.h"
+#include "workspace/scanner_commands.h"
 #include "workspace/view_commands.h"
 #include "workspace/wallpaper_commands.h"
 #include "workspace/window_settings.h"
@@ -65,6 +66,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void LoadSettings(const QString& path);
   TFileCommands& FileCommands() { return fileCommands_; }
   TPrintCommands& PrintCommands() { return printCommands_; }
+  TScannerCommands& ScannerCommands() { return scannerCommands_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -101,6 +103,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TPrintCommands printCommands_{*this};
   TWallpaperCommands wallpaperCommands_{*this};
   TCaptureCommands captureCommands_{*this};
+  TScannerCommands scannerCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;
