@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "formats/install.h"
+#include "imageio/stream.h"
 #include "imageio/params.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
@@ -21,6 +22,7 @@ void ReadScreenResolution() {
 
 int RunDesktopProgram(int argc, char** argv) {
   // Codecs and the GIF code emitter first, before anything could load or save.
+  ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
   QApplication app(argc, argv);
