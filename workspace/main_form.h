@@ -9,11 +9,13 @@
 #include "workspace/child_view.h"
 #include "workspace/command_states.h"
 #include "workspace/command_table.h"
+#include "workspace/document_pages.h"
 #include "workspace/document_files.h"
 #include "workspace/edit_commands.h"
 #include "workspace/file_commands.h"
 #include "workspace/help_commands.h"
 #include "workspace/main_actions.h"
+#include "workspace/standard_shortcuts.h"
 #include "workspace/view_commands.h"
 
 class QDockWidget;
@@ -23,6 +25,7 @@ class QMdiArea;
 namespace pictavo {
 
 class TStatusProgress;
+class TViewStatus;
 
 class TMainForm : public QMainWindow, public TDocumentHost {
   Q_OBJECT
@@ -55,6 +58,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QMdiArea* MdiArea() const { return mdi_; }
   QDockWidget* FileViewPanel() const { return fileView_; }
   TFileCommands& FileCommands() { return fileCommands_; }
+  TViewStatus& ViewStatus() { return *viewStatus_; }
+  TStandardShortcuts& Shortcuts() { return shortcuts_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -65,12 +70,15 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   TDocumentState CurrentState() const;
   void BuildStatusBar();
   void BuildFileView();
   void FitToImage(TfrmChildView& document);
+  void PlaceNewDocument(TfrmChildView& document);
   void OpenStartupFiles();
   void OnIdle();
 
@@ -79,12 +87,15 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel* hintPanel_ = nullptr;
   QLabel* sizePanel_ = nullptr;
   TStatusProgress* progress_ = nullptr;
+  TViewStatus* viewStatus_ = nullptr;
   QDockWidget* fileView_ = nullptr;
   std::unique_ptr<TDocumentFiles> files_;
   TFileCommands fileCommands_{*this};
   TEditCommands editCommands_{*this};
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
+  TPageCommands pageCommands_{*this};
+  TStandardShortcuts shortcuts_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;
