@@ -95,7 +95,10 @@ QSize TImageView::Extent() const {
 
 void TImageView::UpdateScrollBars() {
   const QSize shown = Geometry().ShownSize().toSize();
-  const QSize port = viewport()->size();
+  // A picture that fits without scroll bars gets none, even while they are still shown.
+  const QSize room = maximumViewportSize();
+  const bool fits = shown.width() <= room.width() && shown.height() <= room.height();
+  const QSize port = fits ? room : viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, shown.width() - port.width()));
   verticalScrollBar()->setRange(0, std::max(0, shown.height() - port.height()));
   horizontalScrollBar()->setPageStep(port.width());

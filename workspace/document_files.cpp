@@ -31,7 +31,7 @@ TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const 
     return document.View()->Image().Empty() ? lrNothing : lrPartial;
   }
   if (io.LoadedByContent)
-    status_(QString("%1 is a %2 file whatever its name says; it was read as one.")
+    status_(QString("%1 is a %2 file despite its name, and was read as one.")
                 .arg(name, QString::fromStdString(io.FileFormatName())));
   if (!io.Aborted) return lrComplete;
   document.LoadFailed = true;
