@@ -22,6 +22,7 @@
 #include "workspace/document_names.h"
 #include "workspace/program_picture.h"
 #include "workspace/dropped_files.h"
+#include "workspace/error_box.h"
 #include "workspace/status_progress.h"
 #include "workspace/view_status.h"
 
@@ -135,12 +136,13 @@ TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
     view->Proc().ResizeCanvas(kBlankSize.width(), kBlankSize.height());
     view->Proc().ClearUndo();
     actions_->MenuItem(TCommand::Undo)->setEnabled(false);
-  } else if (files_->Load(*document, fileName) == TDocumentFiles::lrNothing) {
-    // A document that received nothing would look like an empty picture; the reason
-    // has been shown.
+  } else if (QString failure; files_->Load(*document, fileName, &failure) == TDocumentFiles::lrNothing) {
+    // A document that received nothing would look like an empty picture; it goes before
+    // the reason is shown.
     document->Modified = false;
     document->close();
     UpdateCommandStates();
+    ShowErrorBox(this, failure);
     return nullptr;
   } else {
     document->ImageCount = CountImages(view->IO());

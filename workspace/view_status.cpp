@@ -14,7 +14,6 @@ namespace {
 QLabel* AddPanel(QStatusBar& bar, const char* name, int minimumWidth) {
   auto* label = new QLabel;
   label->setObjectName(name);
-  label->setAccessibleName(name);
   label->setMinimumWidth(minimumWidth);
   bar.addWidget(label);
   return label;
