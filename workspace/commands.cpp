@@ -4,10 +4,8 @@ namespace pictavo {
 
 bool CommandPending(TCommand c) {
   switch (c) {
-    case TCommand::Scanner: case TCommand::SelectSource:
-    case TCommand::Acquire: case TCommand::PrintPreview: case TCommand::Print:
-    case TCommand::PrintSetup: case TCommand::Effects: case TCommand::ScreenCapture:
-    case TCommand::Wallpaper: case TCommand::ColorAdjust:
+    case TCommand::Effects:
+    case TCommand::ColorAdjust:
       return true;
     default:
       return false;

@@ -36,6 +36,12 @@ void TFileCommands::New() {
     case noOpenImage:
       Open();
       break;
+    case noScreenCapture:
+      form_.RunCommand(TCommand::ScreenCapture);
+      break;
+    case noScanner:
+      form_.ScannerCommands().AcquireIntoNew();
+      break;
     default:
       break;
   }
@@ -52,7 +58,9 @@ bool TFileCommands::Save(TfrmChildView& document) {
                          .arg(QFileInfo(document.Caption()).fileName()));
     return SaveAs(document);
   }
-  if (QFileInfo(document.Caption()).isFile()) return form_.Files().SaveTo(document, document.Caption());
+  // A format we only read (an icon, a metafile) is saved under a name the user picks.
+  if (QFileInfo(document.Caption()).isFile() && TImageIO::CanSaveTo(document.Caption().toStdString()))
+    return form_.Files().SaveTo(document, document.Caption());
   return SaveAs(document);
 }
 

@@ -36,8 +36,7 @@ int RunDesktopProgram(int argc, char** argv) {
   TMainForm form;
   form.OpenOnFirstShow(QApplication::arguments().mid(1));
   // Placed before it shows, so that the dialogs it opens at once can centre on it.
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    form.move(screen->availableGeometry().center() - form.rect().center());
+  form.LoadSettings(TWindowSettings::DefaultPath());
   splash->close();
   form.show();
   return QApplication::exec();
