@@ -17,6 +17,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/print_test_document.h"
 #include "imageio/image_io.h"
+#include "imageio/language_table.h"
 #include "printing/ui/number_edit.h"
 #include "printing/ui/print_form.h"
 #include "printing/ui/print_preview_form.h"
@@ -79,6 +80,19 @@ class PrintFormsTest : public QObject {
     for (QWidget* w : sizeWidgets) QVERIFY(!w->isEnabled());
     c.SizeMode()->setCurrentText("Specified size");
     for (QWidget* w : sizeWidgets) QVERIFY(w->isEnabled());
+  }
+
+  void TextsComeFromTheLanguageTable() {
+    SetUserUiText(utPrintMargins, "R\u00e4nder");
+    SetUserUiText(utPrintTopLeft, "Oben links");
+    SetUserUiText(utOk, "Gut");
+    TPrintDocument doc(60, 30, 300);
+    QPrinter printer;
+    TfrmPrint form(doc.io, printer, muCm, ulUser);
+    QCOMPARE(form.findChildren<QGroupBox*>().first()->title(), QString(" R\u00e4nder (Cm) "));
+    QCOMPARE(form.Controls().PositionButton(0)->toolTip(), QString("Oben links"));
+    QVERIFY(FindButton(form, "Gut"));
+    QCOMPARE(form.windowTitle(), QString("Print"));  // no user text: English
   }
 
   void ArrowsStepTheTypedValues() {
