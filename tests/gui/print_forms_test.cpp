@@ -169,6 +169,21 @@ class PrintFormsTest : public QObject {
       QVERIFY(DialogWasAnswered());
     }
     QCOMPARE(seen, QStringList({"1 Fit to page 1", "1 Fit to page 1"}));
+    // The component's font and its preview event reach the form before it shows.
+    QFont font("Serif", 17);
+    doc.io.PreviewFont = font.toString().toStdString();
+    bool raisedWithTheForm = false;
+    doc.io.OnIOPreview = [&raisedWithTheForm, &doc](void* sender, void* form) {
+      raisedWithTheForm = sender == &doc.io && qobject_cast<TfrmPrint*>(static_cast<QWidget*>(form));
+    };
+    int pointSize = 0;
+    AnswerNextDialog([&pointSize](QWidget* w) {
+      pointSize = w->font().pointSize();
+      w->close();
+    });
+    ShowPrintDialog(doc.io, pkPrint, printer, nullptr);
+    QVERIFY(raisedWithTheForm);
+    QCOMPARE(pointSize, 17);
     QVERIFY(!ShowPrintDialog(doc.io, 7, printer, nullptr));
   }
 
