@@ -78,6 +78,9 @@ if(PICTAVO_TESTS)
     add_test(NAME gui.startup_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/startup_on_display.sh $<TARGET_FILE:pictavo>)
     set_tests_properties(gui.startup_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+    add_test(NAME gui.settings_on_display
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/settings_on_display.sh $<TARGET_FILE:pictavo>)
+    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
   endif()
 
   # The wallpaper again with a session bus of its own, as a desktop session has one.
