@@ -60,9 +60,13 @@ cp "$ini" "$work/first.ini"
 run none
 cmp -s "$ini" "$work/first.ini" || fail "a second run changed the file: $(diff "$work/first.ini" "$ini")"
 
-sed -i 's/^FileViewActive=1$/FileViewActive=0/; s/^Top=25$/Top=60/; s/^Left=25$/Left=70/' "$ini"
+# Placed on a monitor that has gone since: shown on this screen, but a minimized window's
+# placement says nothing, so the file keeps what it had.
+sed -i 's/^FileViewActive=1$/FileViewActive=0/; s/^Top=25$/Top=60/; s/^Left=25$/Left=3000/' "$ini"
 cp "$ini" "$work/hidden.ini"
 run minimize
+x=$(awk '/Absolute upper-left X/ {print $NF}' "$work/window.txt")
+[ "$x" -lt 1280 ] || fail "the window was left off the screen at x=$x"
 cmp -s "$ini" "$work/hidden.ini" || fail "closing minimized changed the file: $(diff "$work/hidden.ini" "$ini")"
 kill $wm 2>/dev/null
 echo ok

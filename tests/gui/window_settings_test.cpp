@@ -92,10 +92,12 @@ class WindowSettingsTest : public QObject {
   }
 
   void ClosingMinimizedKeepsThePlacementButWritesFolderAndPanel() {
-    const QString placement = "Max=0\nTop=40\nLeft=50\nWidth=600\nHeight=450\n";
+    // Placed on a monitor that has gone since: shown on this screen, but a minimized
+    // window's placement says nothing, so the file keeps what it had.
+    const QString placement = "Max=0\nTop=40\nLeft=3000\nWidth=600\nHeight=450\n";
     WriteAll(ini_, ("; kept\n[Main]\n" + placement + "Path=" + dir_.filePath("deleted") + "\nFileViewActive=1\n[Other]\nx=1\n").toUtf8());
     Run([this](TMainForm& form) {
-      QCOMPARE(QRect(form.pos(), form.size()), QRect(50, 40, 600, 450));
+      QCOMPARE(QRect(form.pos(), form.size()), QRect(25, 25, 600, 450));
       // A folder that no longer exists: the tree starts at home.
       QCOMPARE(form.FileViewPanel()->SelectedFolder(), home_);
       form.FileViewPanel()->close();
