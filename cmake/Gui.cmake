@@ -83,13 +83,14 @@ if(PICTAVO_TESTS)
     set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
   endif()
 
-  # The wallpaper again with a session bus of its own, as a desktop session has one.
+  # The wallpaper with a session bus of its own, as a desktop session has one.
   find_program(DBUS_RUN_SESSION dbus-run-session)
   if(DBUS_RUN_SESSION)
-    add_test(NAME gui.wallpaper_test.session_bus
-             COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:test_gui_wallpaper_test>)
-    set_tests_properties(gui.wallpaper_test.session_bus PROPERTIES LABELS gui
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")
+    foreach(stem wallpaper_test desktop_bus_test)
+      add_test(NAME gui.${stem}.session_bus COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:test_gui_${stem}>)
+      set_tests_properties(gui.${stem}.session_bus PROPERTIES LABELS gui
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")
+    endforeach()
   endif()
 endif()
 
