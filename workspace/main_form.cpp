@@ -46,7 +46,11 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   editCommands_.Register(commands_);
   viewCommands_.Register(commands_);
   helpCommands_.Register(commands_);
+  imageCommands_.Register(commands_);
+  printCommands_.Register(commands_);
   wallpaperCommands_.Register(commands_);
+  captureCommands_.Register(commands_);
+  scannerCommands_.Register(commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });
@@ -126,10 +130,15 @@ TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
     view->Proc().ResizeCanvas(kBlankSize.width(), kBlankSize.height());
     view->Proc().ClearUndo();
     actions_->MenuItem(TCommand::Undo)->setEnabled(false);
-  } else {
-    files_->Load(*document, fileName);
-    // A file that gave no pixels at all keeps the window's first size rather than a sliver.
-    if (!document->isMaximized() && !document->isMinimized() && !view->Image().Empty()) FitToImage(*document);
+  } else if (files_->Load(*document, fileName) == TDocumentFiles::lrNothing) {
+    // A document that received nothing would look like an empty picture; the reason
+    // has been shown.
+    document->Modified = false;
+    document->close();
+    UpdateCommandStates();
+    return nullptr;
+  } else if (!document->isMaximized() && !document->isMinimized()) {
+    FitToImage(*document);
   }
   document->Modified = false;
   UpdateCommandStates();
@@ -171,6 +180,7 @@ TDocumentState TMainForm::CurrentState() const {
 void TMainForm::UpdateCommandStates() {
   const TDocumentState state = CurrentState();
   sizePanel_->setText(SizeStatusText(state));
+  for (TfrmChildView* doc : Documents()) doc->setWindowModified(doc->Modified);
   ApplyCommandStates(*actions_, state);
 }
 
@@ -210,12 +220,15 @@ void TMainForm::OpenStartupFiles() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  for (TfrmChildView* doc : Documents()) {
-    if (!doc->close()) {
+  // Every question first: a Cancel on any document must leave all of them open.
+  const QList<TfrmChildView*> documents = Documents();
+  for (TfrmChildView* doc : documents) {
+    if (!doc->MayClose()) {
       event->ignore();
       return;
     }
   }
+  for (TfrmChildView* doc : documents) doc->CloseApproved();
   disconnect(idle_);
   const QString error = settings_->Save();
   if (!error.isEmpty()) ShowErrorBox(this, "The settings were not saved. " + error);

@@ -4,7 +4,9 @@
 #include <QScreen>
 
 #include "formats/install.h"
+#include "imageio/stream.h"
 #include "imageio/params.h"
+#include "view/ui/params_dialog.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -21,8 +23,10 @@ void ReadScreenResolution() {
 
 int RunDesktopProgram(int argc, char** argv) {
   // Codecs and the GIF code emitter first, before anything could load or save.
+  ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
+  InstallParamsDialog();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();

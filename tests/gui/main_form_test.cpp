@@ -86,7 +86,7 @@ class MainFormTest : public QObject {
     QVERIFY(A().MenuItem(TCommand::Wallpaper)->isEnabled());
     QVERIFY(A().ContextItem(TCommand::Undo)->isEnabled());
     // Commands of later work stay disabled and say why.
-    for (TCommand c : {TCommand::Effects, TCommand::Print, TCommand::Rotate}) {
+    for (TCommand c : {TCommand::Effects, TCommand::ColorAdjust}) {
       QVERIFY(!A().MenuItem(c)->isEnabled());
       QCOMPARE(A().MenuItem(c)->toolTip(), QString(kNotAvailableYet));
     }
