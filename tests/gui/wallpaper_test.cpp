@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 #include "formats/install.h"
 #include "gui/gui_test_support.h"
@@ -178,6 +179,7 @@ class WallpaperTest : public QObject {
     QTest::addColumn<QString>("blocked");
     QTest::newRow("data folder is a file") << "data/pictavo";
     QTest::newRow("picture is a folder") << "data/pictavo/Pictavo.bmp";
+    QTest::newRow("read-only data folder") << "read-only";
   }
   void UnwritableDataFolderShowsAnErrorAndChangesNothing() {
     QFETCH(QString, blocked);
@@ -194,7 +196,10 @@ class WallpaperTest : public QObject {
 
     QDir(DesktopPath("data")).removeRecursively();
     QVERIFY(QDir().mkpath(DesktopPath("data/pictavo")));
-    if (blocked.endsWith(".bmp")) {
+    if (blocked == "read-only") {
+      if (::geteuid() == 0) QSKIP("permissions do not stop root");
+      QVERIFY(QFile::setPermissions(DesktopPath("data/pictavo"), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (blocked.endsWith(".bmp")) {
       QVERIFY(QDir().mkpath(DesktopPath(blocked)));
     } else {
       QVERIFY(QDir(DesktopPath(blocked)).removeRecursively());
@@ -211,6 +216,7 @@ class WallpaperTest : public QObject {
     QCOMPARE(f.readAll(), keyfile);
     QVERIFY(valuesFile.open(QIODevice::ReadOnly));
     QCOMPARE(valuesFile.readAll(), values);
+    QFile::setPermissions(DesktopPath("data/pictavo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(DesktopPath("data")).removeRecursively();
     QFile::remove(DesktopPath("data"));
   }
