@@ -58,6 +58,7 @@ QToolButton* TfrmNew::AddOption(TNewOption option, const char* picture, const ch
   button->setIcon(QIcon(QString(":/resources/pictures/%1.png").arg(picture)));
   button->setIconSize(QSize(48, 48));
   button->setProperty(kDescriptionProperty, QString(description));
+  button->setAccessibleName(description);
   button->setEnabled(available);
   if (!available) button->setToolTip(kNotAvailableYet);
   button->installEventFilter(this);
