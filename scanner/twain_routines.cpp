@@ -41,8 +41,7 @@ void MessageLoop(TTwainConnection& c) {
 
 }  // namespace
 
-bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitmap, TIOProgress* progress,
-                  TTwainError* error) {
+bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitmap, TIOProgress* progress) {
   // Read before connecting: reading opens a connection of its own, and a device that is
   // already open to us would refuse it.
   params.FillCapabilities();
@@ -62,7 +61,7 @@ bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitm
     }
   }
   c.Finish();
-  if (error) *error = c.Error;
+  params.LastError = c.Error;
   return c.TransferDone;
 }
 
