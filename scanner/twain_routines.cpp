@@ -53,12 +53,7 @@ bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitm
   CopyAppTexts(c);
   if (OpenManager(c) && c.OpenSelectedSource()) {
     Negotiate(c);
-    if (c.EnableSource(params.VisibleDialog)) {
-      TProxyWindow& window = params.TwainLink.ProxyWindow();
-      window.Enabled = false;
-      MessageLoop(c);
-      window.Enabled = true;
-    }
+    if (c.EnableSource(params.VisibleDialog)) MessageLoop(c);
   }
   c.Finish();
   params.LastError = c.Error;
