@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/acquire_command.h"
+#include "cli/params_help.h"
 #include "imageio/detect.h"
 #include "imageio/format_registry.h"
 #include "imageio/image_io.h"
@@ -37,6 +38,7 @@ void PrintHelp(std::ostream& out) {
     else left += "\n" + std::string(28, ' ');
     out << left << op.Help << "\n";
   }
+  PrintParamsPagesHelp(out);
   out << "\nExit status 0 on success; otherwise 1, with one line on stderr naming the\n"
          "file and the reason. A failed save leaves any existing OUT untouched.\n";
 }
