@@ -16,6 +16,7 @@
 
 #include "platform/system_clipboard.h"
 #include "workspace/document_names.h"
+#include "workspace/effects_commands.h"
 #include "workspace/program_picture.h"
 #include "workspace/status_progress.h"
 
@@ -40,6 +41,7 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   editCommands_.Register(commands_);
   viewCommands_.Register(commands_);
   helpCommands_.Register(commands_);
+  RegisterEffectsCommands(*this, commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });

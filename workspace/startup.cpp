@@ -6,6 +6,7 @@
 #include "formats/install.h"
 #include "imageio/stream.h"
 #include "imageio/params.h"
+#include "processing/ui/effects_dialog_ui.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -25,6 +26,7 @@ int RunDesktopProgram(int argc, char** argv) {
   ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
+  RegisterEffectsDialogUi();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();

@@ -1,0 +1,26 @@
+#include "workspace/effects_commands.h"
+
+#include "processing/effects_dialog.h"
+#include "workspace/child_view.h"
+#include "workspace/main_form.h"
+
+namespace pictavo {
+
+namespace {
+
+// The dialog records the undo copy itself when OK changes the image, so a cancelled
+// dialog leaves the previous undo step in place.
+std::function<void()> OpenEffects(TMainForm& form, std::uint16_t pages) {
+  return [&form, pages] {
+    if (TfrmChildView* doc = form.ActiveDocument()) doc->View()->Proc().ShowEffectsDialog(pages);
+  };
+}
+
+}  // namespace
+
+void RegisterEffectsCommands(TMainForm& form, TCommandTable& table) {
+  table[TCommand::Effects] = OpenEffects(form, kEffectsPages);
+  table[TCommand::ColorAdjust] = OpenEffects(form, kColorAdjustPages);
+}
+
+}  // namespace pictavo
