@@ -15,13 +15,13 @@
 
 #include "imageio/language_table.h"
 #include "processing/ui/effects_page_set.h"
+#include "processing/ui/wheel_zoom.h"
 #include "view/image_view.h"
 
 namespace pictavo {
 
 namespace {
 
-constexpr double kZoomStep = 1.25;
 constexpr QSize kViewSize(260, 200);
 
 TImageView* PreviewView() {
@@ -257,17 +257,11 @@ bool TfrmEffects::SourceMouse(QEvent* event) {
   const bool fixed = ActivePage() == epFft;
   switch (event->type()) {
     case QEvent::Resize: RequestRefresh(); return false;
-    case QEvent::Wheel: {
-      auto* wheel = static_cast<QWheelEvent*>(event);
+    case QEvent::Wheel:
       if (fixed) return true;
-      if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
-      const int steps = wheel->angleDelta().y() / 120;
-      if (steps != 0) {
-        source_->SetZoom(source_->Zoom() * std::pow(kZoomStep, steps));
-        RequestRefresh();
-      }
+      if (!WheelZoom(*source_, *static_cast<QWheelEvent*>(event))) return false;
+      RequestRefresh();
       return true;
-    }
     case QEvent::MouseButtonPress:
       dragging_ = !fixed && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
       dragFrom_ = static_cast<QMouseEvent*>(event)->position().toPoint();

@@ -59,14 +59,18 @@ void TEffectsPageWidget::Edited() {
   if (!loading_) emit Changed();
 }
 
+void TEffectsPageWidget::AddRow(QFormLayout* form, int text, const char* suffix, QWidget* field, QWidget* named) {
+  auto* label = new QLabel;
+  label->setBuddy(named);
+  Caption(label, text, suffix);
+  Caption([named](const QString& t) { named->setAccessibleName(t); }, text);
+  form->addRow(label, field);
+}
+
 TSliderEdit* TEffectsPageWidget::AddSlider(QFormLayout* form, int text, const char* suffix, int minimum, int maximum,
                                            TIntRef ref, int scale) {
   auto* pair = new TSliderEdit(minimum, maximum, this, scale);
-  auto* label = new QLabel;
-  label->setBuddy(pair->Edit());
-  Caption(label, text, suffix);
-  Caption([pair](const QString& t) { pair->Edit()->setAccessibleName(t); }, text);
-  form->addRow(label, pair);
+  AddRow(form, text, suffix, pair, pair->Edit());
   connect(pair, &TSliderEdit::ValueChanged, this, [this, ref](int v) {
     ref(params_) = v;
     Edited();
@@ -80,11 +84,7 @@ QSpinBox* TEffectsPageWidget::AddSpin(QFormLayout* form, int text, const char* s
   auto* spin = new QSpinBox;
   spin->setRange(minimum, maximum);
   spin->setSingleStep(step);
-  auto* label = new QLabel;
-  label->setBuddy(spin);
-  Caption(label, text, suffix);
-  Caption([spin](const QString& t) { spin->setAccessibleName(t); }, text);
-  form->addRow(label, spin);
+  AddRow(form, text, suffix, spin, spin);
   connect(spin, &QSpinBox::valueChanged, this, [this, ref](int v) {
     if (Loading()) return;
     ref(params_) = v;
@@ -114,10 +114,7 @@ QListWidget* TEffectsPageWidget::AddList(QFormLayout* form, int text, const std:
     Caption([entry](const QString& t) { entry->setText(t); }, item);
   }
   list->setMaximumHeight(list->sizeHintForRow(0) * int(items.size()) + 8);
-  auto* label = new QLabel;
-  label->setBuddy(list);
-  Caption(label, text, kColon);
-  form->addRow(label, list);
+  AddRow(form, text, kColon, list, list);
   connect(list, &QListWidget::currentRowChanged, this, [this, ref](int row) {
     if (Loading() || row < 0) return;
     ref(params_) = row;
@@ -129,10 +126,7 @@ QListWidget* TEffectsPageWidget::AddList(QFormLayout* form, int text, const std:
 
 TColorPicker* TEffectsPageWidget::AddColor(QFormLayout* form, int text, TColorRef ref) {
   auto* picker = new TColorPicker;
-  auto* label = new QLabel;
-  Caption(label, text, kColon);
-  Caption([picker](const QString& t) { picker->setAccessibleName(t); }, text);
-  form->addRow(label, picker);
+  AddRow(form, text, kColon, picker, picker);
   connect(picker, &TColorPicker::ColorChanged, this, [this, ref](TColor c) {
     ref(params_) = c;
     Edited();

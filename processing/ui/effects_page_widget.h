@@ -57,6 +57,8 @@ class TEffectsPageWidget : public QWidget {
   // Picks on the preview move these coordinates (the light's or the lens's centre).
   void SetPickTarget(TIntRef x, TIntRef y);
 
+  // A labelled row; `named` (the field or its edit) takes the caption as accessible name.
+  void AddRow(QFormLayout* form, int text, const char* suffix, QWidget* field, QWidget* named);
   // Field rows, each edits one parameter.
   TSliderEdit* AddSlider(QFormLayout* form, int text, const char* suffix, int minimum, int maximum, TIntRef ref,
                          int scale = 1);

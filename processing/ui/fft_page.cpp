@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QWheelEvent>
+
 #include "imageio/language_table.h"
+#include "processing/ui/wheel_zoom.h"
 #include "view/image_view.h"
 
 namespace pictavo {
@@ -29,6 +32,7 @@ TFftPage::TFftPage(TEffectParams& params, QWidget* parent)
   progress_->setTextVisible(false);
   inFrame->addWidget(progress_);
   row->addWidget(frame, 1);
+  frequencies_->viewport()->installEventFilter(this);
   frequencyProc_.AutoUndo = false;
   frequencyProc_.SetAttachedView(frequencies_);
   frequencyProc_.OnProgress = [this](void*, int percent) { progress_->setValue(percent); };
@@ -54,6 +58,12 @@ TFftPage::TFftPage(TEffectParams& params, QWidget* parent)
 
 TFftPage::~TFftPage() { frequencyProc_.SetAttachedView(nullptr); }
 
+bool TFftPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == frequencies_->viewport() && event->type() == QEvent::Wheel)
+    return WheelZoom(*frequencies_, *static_cast<QWheelEvent*>(event));
+  return TEffectsPageWidget::eventFilter(watched, event);
+}
+
 void TFftPage::SourceChanged(const TBitmap& source) {
   source_ = &source;
   stale_ = true;
@@ -61,7 +71,7 @@ void TFftPage::SourceChanged(const TBitmap& source) {
 
 TFrequencyRect TFftPage::Selection() const {
   if (!frequencies_->SelectionPresent()) return std::nullopt;
-  const TImageMask& mask = const_cast<TImageView*>(frequencies_)->SelectionMask();
+  const TImageMask& mask = frequencies_->SelectionMask();
   return TRect{mask.X1, mask.Y1, mask.X2, mask.Y2};
 }
 

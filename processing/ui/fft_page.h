@@ -21,6 +21,9 @@ class TFftPage : public TEffectsPageWidget {
   void SourceChanged(const TBitmap& source) override;
   TImageView* FrequencyView() const { return frequencies_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // The selected frequencies, in the spectrum picture's coordinates.
   TFrequencyRect Selection() const;

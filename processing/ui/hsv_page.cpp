@@ -1,7 +1,6 @@
 #include "processing/ui/hsv_page.h"
 
 #include <QFormLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "imageio/language_table.h"
@@ -20,22 +19,15 @@ THsvPage::THsvPage(TEffectParams& params, QWidget* parent) : TEffectsPageWidget(
   AddSlider(form, utValue, " (V):", -100, 100, ref(&TEffectParams::HsvValue));
   const std::pair<int, TColor TEffectParams::*> pickers[] = {{utBaseColor, &TEffectParams::HsvBase},
                                                              {utNewColor, &TEffectParams::HsvNew}};
-  auto* colors = new QHBoxLayout;
   for (const auto& [text, member] : pickers) {
-    auto* label = new QLabel;
     auto* picker = new TColorPicker;
-    Caption(label, text, kColon);
-    Caption([picker](const QString& t) { picker->setAccessibleName(t); }, text);
-    colors->addWidget(label);
-    colors->addWidget(picker);
+    AddRow(form, text, kColon, picker, picker);
     connect(picker, &TColorPicker::ColorChanged, this, [this, member](TColor c) {
       Params().*member = c;
       ColorsChanged();
     });
     OnShow([this, picker, member] { picker->SetColor(Params().*member); });
   }
-  colors->addStretch();
-  form->addRow(colors);
 }
 
 bool THsvPage::Pick(Qt::MouseButton button, QPoint, TColor color) {

@@ -59,6 +59,20 @@ bool IsEllipse(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   return dx * dx + dy * dy <= 1;
 }
 
+// A dialog on a pattern of the given size, shown with its texts in English.
+struct TOpenForm {
+  TEffectsSession Session;
+  std::unique_ptr<TfrmEffects> Form;
+  TOpenForm(std::int32_t width, std::int32_t height, std::uint16_t pages = kAllEffectsPages) {
+    Session.Source = Pattern(width, height);
+    Session.Pages = pages;
+    Session.Language = ulEnglish;
+    Form = std::make_unique<TfrmEffects>(Session);
+    Form->show();
+    Settle();
+  }
+};
+
 }  // namespace
 
 class EffectsDialogTest : public QObject {
@@ -96,16 +110,11 @@ class EffectsDialogTest : public QObject {
   void PagesShowTheirTabsInOrderWithEnglishCaptions() {
     QFETCH(int, pages);
     QFETCH(QStringList, tabs);
-    TEffectsSession session;
-    session.Source = Pattern(40, 30);
-    session.Pages = std::uint16_t(pages);
-    session.Language = ulEnglish;
-    TfrmEffects form(session);
+    TOpenForm open(40, 30, std::uint16_t(pages));
+    TfrmEffects& form = *open.Form;
     QStringList shown;
     for (int i = 0; i < form.Tabs()->count(); ++i) shown << form.Tabs()->tabText(i);
     QCOMPARE(shown, tabs);
-    form.show();
-    Settle();
     QCOMPARE(form.Tabs()->currentIndex(), 0);
     QCOMPARE(form.windowTitle(), QString("Preview"));
     QCOMPARE(form.PreviewButton()->text(), QString("Preview"));
@@ -114,11 +123,8 @@ class EffectsDialogTest : public QObject {
   }
 
   void FilterFilesSaveAndLoadTheRecord() {
-    TEffectsSession session;
-    session.Source = Pattern(20, 20);
-    session.Language = ulEnglish;
-    TfrmEffects form(session);
-    form.show();
+    TOpenForm open(20, 20);
+    TfrmEffects& form = *open.Form;
     QVERIFY(form.SelectPage(epUserFilter));
     Settle();
     auto* page = static_cast<TFilterPage*>(form.Page(epUserFilter));
@@ -161,12 +167,8 @@ class EffectsDialogTest : public QObject {
   }
 
   void TypedValuesAreLimitedWithoutFightingASign() {
-    TEffectsSession session;
-    session.Source = Pattern(20, 20);
-    session.Language = ulEnglish;
-    TfrmEffects form(session);
-    form.show();
-    Settle();
+    TOpenForm open(20, 20);
+    TfrmEffects& form = *open.Form;
     TSliderEdit* contrast = SliderNamed(form.Page(epContrast), "Contrast");
     QVERIFY(contrast);
     Type(contrast, "500");
@@ -254,12 +256,8 @@ class EffectsDialogTest : public QObject {
   }
 
   void PicksLandWhereTheLensIsShownOnAZoomedScrolledView() {
-    TEffectsSession session;
-    session.Source = Pattern(300, 200);
-    session.Language = ulEnglish;
-    session.Pages = 4000;
-    TfrmEffects form(session);
-    form.show();
+    TOpenForm open(300, 200, kEffectsPages);
+    TfrmEffects& form = *open.Form;
     QVERIFY(form.SelectPage(epLens));
     Settle();
     TImageView* source = form.SourceView();
@@ -278,11 +276,8 @@ class EffectsDialogTest : public QObject {
   }
 
   void PreviewsOfOneTurnAreCoalesced() {
-    TEffectsSession session;
-    session.Source = Pattern(60, 40);
-    session.Language = ulEnglish;
-    TfrmEffects form(session);
-    form.show();
+    TOpenForm open(60, 40);
+    TfrmEffects& form = *open.Form;
     form.LockButton()->setChecked(true);
     Settle();
     int changes = 0;
@@ -298,12 +293,8 @@ class EffectsDialogTest : public QObject {
   }
 
   void CopyBackMakesTheResultTheSourceAndResetsThePage() {
-    TEffectsSession session;
-    session.Source = Pattern(60, 40);
-    session.Language = ulEnglish;
-    TfrmEffects form(session);
-    form.show();
-    Settle();
+    TOpenForm open(60, 40);
+    TfrmEffects& form = *open.Form;
     Type(SliderNamed(form.Page(epContrast), "Brightness"), "30");
     TBitmap expected = Pattern(60, 40);
     AddToChannels(expected, {0, 0, 60, 40}, {}, 30, 30, 30);
