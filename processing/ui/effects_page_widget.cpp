@@ -71,11 +71,7 @@ TSliderEdit* TEffectsPageWidget::AddSlider(QFormLayout* form, int text, const ch
                                            TIntRef ref, int scale) {
   auto* pair = new TSliderEdit(minimum, maximum, this, scale);
   AddRow(form, text, suffix, pair, pair->Edit());
-  connect(pair, &TSliderEdit::ValueChanged, this, [this, ref](int v) {
-    ref(params_) = v;
-    Edited();
-  });
-  OnShow([this, pair, ref] { pair->SetValue(ref(params_)); });
+  Bind(pair, &TSliderEdit::ValueChanged, ref, &TSliderEdit::SetValue);
   return pair;
 }
 
@@ -85,12 +81,7 @@ QSpinBox* TEffectsPageWidget::AddSpin(QFormLayout* form, int text, const char* s
   spin->setRange(minimum, maximum);
   spin->setSingleStep(step);
   AddRow(form, text, suffix, spin, spin);
-  connect(spin, &QSpinBox::valueChanged, this, [this, ref](int v) {
-    if (Loading()) return;
-    ref(params_) = v;
-    Edited();
-  });
-  OnShow([this, spin, ref] { spin->setValue(ref(params_)); });
+  Bind(spin, &QSpinBox::valueChanged, ref, &QSpinBox::setValue);
   return spin;
 }
 
@@ -98,12 +89,7 @@ QCheckBox* TEffectsPageWidget::AddCheck(QFormLayout* form, int text, TBoolRef re
   auto* check = new QCheckBox;
   Caption(check, text);
   form->addRow(check);
-  connect(check, &QCheckBox::toggled, this, [this, ref](bool on) {
-    if (Loading()) return;
-    ref(params_) = on;
-    Edited();
-  });
-  OnShow([this, check, ref] { check->setChecked(ref(params_)); });
+  Bind(check, &QCheckBox::toggled, ref, &QCheckBox::setChecked);
   return check;
 }
 
@@ -115,35 +101,21 @@ QListWidget* TEffectsPageWidget::AddList(QFormLayout* form, int text, const std:
   }
   list->setMaximumHeight(list->sizeHintForRow(0) * int(items.size()) + 8);
   AddRow(form, text, kColon, list, list);
-  connect(list, &QListWidget::currentRowChanged, this, [this, ref](int row) {
-    if (Loading() || row < 0) return;
-    ref(params_) = row;
-    Edited();
-  });
-  OnShow([this, list, ref] { list->setCurrentRow(ref(params_)); });
+  Bind(list, &QListWidget::currentRowChanged, ref, qOverload<int>(&QListWidget::setCurrentRow));
   return list;
 }
 
 TColorPicker* TEffectsPageWidget::AddColor(QFormLayout* form, int text, TColorRef ref) {
   auto* picker = new TColorPicker;
   AddRow(form, text, kColon, picker, picker);
-  connect(picker, &TColorPicker::ColorChanged, this, [this, ref](TColor c) {
-    ref(params_) = c;
-    Edited();
-  });
-  OnShow([this, picker, ref] { picker->SetColor(ref(params_)); });
+  Bind(picker, &TColorPicker::ColorChanged, ref, &TColorPicker::SetColor);
   return picker;
 }
 
 QAbstractButton* TEffectsPageWidget::AddToggle(QAbstractButton* button, int text, TBoolRef ref) {
   button->setCheckable(true);
   Caption(button, text);
-  connect(button, &QAbstractButton::toggled, this, [this, ref](bool on) {
-    if (Loading()) return;
-    ref(params_) = on;
-    Edited();
-  });
-  OnShow([this, button, ref] { button->setChecked(ref(params_)); });
+  Bind(button, &QAbstractButton::toggled, ref, &QAbstractButton::setChecked);
   return button;
 }
 

@@ -89,6 +89,18 @@ class TEffectsPageWidget : public QWidget {
   void Edited();
 
  private:
+  // Ties a control to a parameter: the control's changes are stored and raise Changed
+  // (not while loading); ShowParams sets the control from the parameter.
+  template <typename W, typename Signal, typename Ref, typename Show>
+  void Bind(W* control, Signal changed, Ref ref, Show show) {
+    connect(control, changed, this, [this, ref](auto value) {
+      if (loading_) return;
+      ref(params_) = value;
+      Edited();
+    });
+    OnShow([this, control, ref, show] { (control->*show)(ref(params_)); });
+  }
+
   struct TCaptionEntry {
     std::function<void(const QString&)> Set;
     int Text;
