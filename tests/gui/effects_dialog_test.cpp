@@ -21,7 +21,9 @@
 #include "processing/ui/effects_dialog_ui.h"
 #include "processing/ui/effects_form.h"
 #include "processing/ui/effects_page_widget.h"
+#include "processing/ui/equalization_page.h"
 #include "processing/ui/filter_page.h"
+#include "processing/ui/histogram_box.h"
 #include "processing/ui/slider_edit.h"
 #include "view/image_view.h"
 
@@ -303,6 +305,28 @@ class EffectsDialogTest : public QObject {
     QVERIFY(form.SourceView()->Image() == expected);
     QCOMPARE(SliderNamed(form.Page(epContrast), "Brightness")->Edit()->text(), QString("0"));
     QCOMPARE(form.Params().Brightness, 0);
+  }
+
+  void EqualizationGripsPushEachOtherAndSetTheCheckedChannels() {
+    TOpenForm open(40, 30, kColorAdjustPages);
+    TfrmEffects& form = *open.Form;
+    QVERIFY(form.SelectPage(epEqualization));
+    Settle();
+    auto* page = static_cast<TEqualizationPage*>(form.Page(epEqualization));
+    QCOMPARE(page->Histogram()->Kinds(), int(THistogramBox::hkGray));
+    page->Channels()->item(3)->setCheckState(Qt::Unchecked);  // Gray
+    page->Channels()->item(0)->setCheckState(Qt::Checked);    // Red
+    QCOMPARE(page->Histogram()->Kinds(), int(THistogramBox::hkRed));
+    page->LevelsRuler()->MoveGrip(TDualGripRuler::grHigh, 90.7);
+    page->LevelsRuler()->MoveGrip(TDualGripRuler::grLow, 120.2);
+    QCOMPARE(page->LevelsRuler()->High(), 120.2);
+    QCOMPARE(form.Params().Levels.Low, (TBgrTriple{0, 0, 120}));
+    QCOMPARE(form.Params().Levels.High, (TBgrTriple{255, 255, 120}));
+    QCOMPARE(form.Params().Threshold.Low, (TBgrTriple{0, 0, 0}));
+    // "<<" starts the page afresh.
+    form.CopyBackButton()->click();
+    QCOMPARE(page->LevelsRuler()->Low(), 0.0);
+    QCOMPARE(page->Histogram()->Kinds(), int(THistogramBox::hkGray));
   }
 
   void FourierPageFiltersThePreviewAndRefusesWhatWouldNotFit() {
