@@ -9,10 +9,15 @@ namespace pictavo {
 namespace {
 
 // The dialog records the undo copy itself when OK changes the image, so a cancelled
-// dialog leaves the previous undo step in place.
+// dialog leaves the previous undo step in place. Its texts are English like the rest of
+// the program's.
 std::function<void()> OpenEffects(TMainForm& form, std::uint16_t pages) {
   return [&form, pages] {
-    if (TfrmChildView* doc = form.ActiveDocument()) doc->View()->Proc().ShowEffectsDialog(pages);
+    TfrmChildView* doc = form.ActiveDocument();
+    if (!doc) return;
+    TImageProc& proc = doc->View()->Proc();
+    proc.UiLanguage = ulEnglish;
+    proc.ShowEffectsDialog(pages);
   };
 }
 

@@ -1,5 +1,6 @@
 // The effects dialog as the user drives it: its pages and captions, the filter files, the
 // slider edits, previews, picks on a zoomed view, and what OK, Cancel and "<<" leave.
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,8 @@
 #include "processing/ui/histogram_box.h"
 #include "processing/ui/slider_edit.h"
 #include "view/image_view.h"
+#include "workspace/child_view.h"
+#include "workspace/main_form.h"
 
 using namespace pictavo;
 using namespace pictavo::test;
@@ -327,6 +330,40 @@ class EffectsDialogTest : public QObject {
     form.CopyBackButton()->click();
     QCOMPARE(page->LevelsRuler()->Low(), 0.0);
     QCOMPARE(page->Histogram()->Kinds(), int(THistogramBox::hkGray));
+  }
+
+  void WorkspaceCommandsOpenTheirPagesAndOkIsUndoable() {
+    TMainForm main;
+    main.show();
+    TfrmChildView* doc = main.OpenDocument("Untitled", true);
+    const TBitmap picture = Pattern(50, 40);
+    doc->View()->AssignBitmap(&picture);
+    doc->View()->Proc().ClearUndo();
+    const TBitmap before = doc->View()->Image();
+    QStringList tabs;
+    AnswerNextDialog([&tabs](QWidget* w) {
+      auto* form = qobject_cast<TfrmEffects*>(w);
+      QVERIFY(form);
+      tabs << form->Tabs()->tabText(0) << QString::number(form->Tabs()->count());
+      form->reject();
+    });
+    main.RunCommand(TCommand::Effects);
+    QCOMPARE(tabs, (QStringList{"User filter", "6"}));
+    QVERIFY(!doc->View()->Proc().CanUndo());
+    AnswerNextDialog([](QWidget* w) {
+      auto* form = qobject_cast<TfrmEffects*>(w);
+      QVERIFY(form);
+      QCOMPARE(form->Tabs()->tabText(0), QString("Contrast"));
+      Type(SliderNamed(form->Page(epContrast), "Brightness"), "20");
+      form->accept();
+    });
+    main.RunCommand(TCommand::ColorAdjust);
+    QVERIFY(!(doc->View()->Image() == before));
+    QVERIFY(doc->Modified);
+    QVERIFY(main.Actions().MenuItem(TCommand::Undo)->isEnabled());
+    main.RunCommand(TCommand::Undo);
+    QVERIFY(doc->View()->Image() == before);
+    doc->Modified = false;
   }
 
   void FourierPageFiltersThePreviewAndRefusesWhatWouldNotFit() {
