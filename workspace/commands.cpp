@@ -2,12 +2,9 @@
 
 namespace pictavo {
 
-bool CommandPending(TCommand c) {
-  switch (c) {
-      return true;
-    default:
-      return false;
-  }
+bool CommandPending(TCommand) {
+  // Every command has its work now; a later one would be listed here until it has.
+  return false;
 }
 
 }  // namespace pictavo
