@@ -2,12 +2,7 @@
 
 namespace pictavo {
 
-bool CommandPending(TCommand c) {
-  switch (c) {
-      return true;
-    default:
-      return false;
-  }
-}
+// Every command is live at present; a command of later work is listed here until it is.
+bool CommandPending(TCommand) { return false; }
 
 }  // namespace pictavo
