@@ -5,12 +5,14 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/metafile_canvas.h"
 #include "formats/install.h"
 
 int main(int argc, char** argv) {
   using namespace pictavo;
   InstallFormatCodecs();
   InstallLzwHooks();
+  InstallCliMetafilePlayer();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return RunCli(args, std::cout, std::cerr);

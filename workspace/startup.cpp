@@ -5,6 +5,8 @@
 
 #include "formats/install.h"
 #include "imageio/params.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/qt/qt_canvas.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -23,6 +25,7 @@ int RunDesktopProgram(int argc, char** argv) {
   // Codecs and the GIF code emitter first, before anything could load or save.
   InstallFormatCodecs();
   InstallLzwHooks();
+  metafile::InstallMetafilePlayer(metafile::CreateQtCanvas);
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();
