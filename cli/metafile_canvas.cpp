@@ -51,7 +51,7 @@ metafile::TCanvas* ModuleCanvas(const metafile::TPixelTarget& target) {
 
 // Loading the module before sizing turns a missing canvas into an error, not a blank picture.
 bool MeasureWithCanvas(const std::string& path, std::int32_t& width, std::int32_t& height, bool& enhanced) {
-  if (!Module().Factory) throw EStreamError("metafiles cannot be drawn: " + Module().Error);
+  if (!Module().Factory) throw EStreamError(path + ": metafiles cannot be drawn: " + Module().Error);
   return metafile::MeasureMetafileFile(path, width, height, enhanced);
 }
 }  // namespace

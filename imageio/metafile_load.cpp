@@ -58,7 +58,7 @@ void TImageIO::LoadMetafile(const std::string& fileName, std::int32_t width, std
   }
   // One pixel less each way than the metafile. A reversed box, or a side that the
   // scaling took to nothing, leaves no bitmap to draw into.
-  if (w - 1 < 1 || h - 1 < 1) throw EStreamError("invalid metafile: its picture is too narrow to draw");
+  if (w - 1 < 1 || h - 1 < 1) throw EStreamError(fileName + ": invalid metafile: its picture is too narrow to draw");
   const std::int32_t bw = std::int32_t(w - 1);
   const std::int32_t bh = std::int32_t(h - 1);
   target_->SetPixelFormat(pxRgb24);

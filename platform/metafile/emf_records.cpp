@@ -147,15 +147,15 @@ void CreateFont(TEmf& e, TBytes r) {
 }
 void CreatePalette(TEmf& e, TBytes r) { Put(e, r.U32(8), TGdiObject(TGdiObject::okOther)); }
 
+// An object of the table, or a stock object (index with the high bit set) made in `stock`.
+const TGdiObject* Lookup(const TEmf& e, std::uint32_t index, TGdiObject& stock) {
+  if (!(index & 0x80000000)) return e.Objects.Get(index);
+  return StockObject(index, stock) ? &stock : nullptr;
+}
+
 void SelectObject(TEmf& e, TBytes r) {
-  const std::uint32_t index = r.U32(8);
   TGdiObject stock;
-  const TGdiObject* o = index & 0x80000000 ? (StockObject(index, stock) ? &stock : nullptr) : e.Objects.Get(index);
-  if (!o) return;
-  TDcState& dc = e.P.Dc();
-  if (o->Kind == TGdiObject::okPen) dc.Pen = o->Pen;
-  else if (o->Kind == TGdiObject::okBrush) dc.Brush = o->Brush;
-  else if (o->Kind == TGdiObject::okFont) dc.Font = o->Font;
+  if (const TGdiObject* o = Lookup(e, r.U32(8), stock)) SelectInto(e.P.Dc(), *o);
 }
 void DeleteObject(TEmf& e, TBytes r) { e.Objects.Remove(r.U32(8)); }
 
@@ -187,8 +187,7 @@ void ExtSelectClipRgn(TEmf& e, TBytes r) {
 }
 void FillRgn(TEmf& e, TBytes r) {
   TGdiObject stock;
-  const std::uint32_t index = r.U32(28);
-  const TGdiObject* o = index & 0x80000000 ? (StockObject(index, stock) ? &stock : nullptr) : e.Objects.Get(index);
+  const TGdiObject* o = Lookup(e, r.U32(28), stock);
   if (o && o->Kind == TGdiObject::okBrush) e.P.FillRects(ReadRegionData(r, 32, r.U32(24)), o->Brush, false);
 }
 void PaintRgn(TEmf& e, TBytes r) { e.P.FillRects(ReadRegionData(r, 28, r.U32(24)), e.P.Dc().Brush, false); }

@@ -14,7 +14,7 @@ namespace pictavo::metafile {
 
 namespace {
 // Larger files are not pictures anyone drew; refusing them bounds the one allocation.
-constexpr std::int64_t kMaxFileSize = std::int64_t(1) << 30;
+constexpr std::int64_t kMaxFileSize = std::int64_t(1) << 28;
 
 TCanvasFactory& Factory() {
   static TCanvasFactory factory = nullptr;
@@ -24,7 +24,7 @@ TCanvasFactory& Factory() {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   TFileStream file(path, TFileStream::fmOpenRead);
   const std::int64_t size = file.Size();
-  if (size > kMaxFileSize) throw EStreamError("invalid metafile: larger than 1 GiB");
+  if (size > kMaxFileSize) throw EStreamError(path + ": invalid metafile: larger than 256 MiB");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (size && !file.ReadExact(bytes.data(), size)) throw EStreamError("the metafile could not be read to its end");
   return bytes;
@@ -66,7 +66,12 @@ std::string PlayMetafile(TBytes file, TCanvas& canvas, std::int32_t width, std::
 
 bool MeasureMetafileFile(const std::string& path, std::int32_t& width, std::int32_t& height, bool& enhanced) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  const TMetafileSize size = MeasureMetafile(TBytes(bytes.data(), bytes.size()), DefaultDpiX(), DefaultDpiY());
+  TMetafileSize size;
+  try {
+    size = MeasureMetafile(TBytes(bytes.data(), bytes.size()), DefaultDpiX(), DefaultDpiY());
+  } catch (const EStreamError& e) {
+    throw EStreamError(path + ": " + e.what());  // the error box and the CLI name the file
+  }
   enhanced = size.Enhanced;
   width = std::int32_t(size.Width);
   height = std::int32_t(size.Height);

@@ -82,6 +82,12 @@ TLogBrush MakeBrush(std::uint32_t style, TColorRef color, std::uint32_t hatch) {
   return brush;
 }
 
+void SelectInto(TDcState& dc, const TGdiObject& o) {
+  if (o.Kind == TGdiObject::okPen) dc.Pen = o.Pen;
+  else if (o.Kind == TGdiObject::okBrush) dc.Brush = o.Brush;
+  else if (o.Kind == TGdiObject::okFont) dc.Font = o.Font;
+}
+
 std::u16string AnsiToUtf16(TBytes b, std::uint64_t offset, std::uint64_t count) {
   const TBytes data = b.Sub(offset, count);
   std::u16string text(std::size_t(count), u'\0');

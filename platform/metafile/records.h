@@ -22,6 +22,9 @@ std::vector<TRectF> ReadRegionData(TBytes b, std::uint64_t offset, std::uint64_t
 TLogPen MakePen(std::uint32_t style, double width, TColorRef color);
 TLogBrush MakeBrush(std::uint32_t style, TColorRef color, std::uint32_t hatch);
 
+// Makes a pen, brush or font the current one; other objects change nothing.
+void SelectInto(TDcState& dc, const TGdiObject& object);
+
 // Single-byte text in the Windows Latin code page, as metafiles of Western systems store it.
 std::u16string AnsiToUtf16(TBytes b, std::uint64_t offset, std::uint64_t count);
 std::u16string Utf16Text(TBytes b, std::uint64_t offset, std::uint64_t count);

@@ -112,12 +112,7 @@ void CreateRegion(TWmf& w, TBytes p) {
 }
 
 void SelectObject(TWmf& w, TBytes p) {
-  const TGdiObject* o = w.Objects.Get(p.U16(0));
-  if (!o) return;
-  TDcState& dc = w.P.Dc();
-  if (o->Kind == TGdiObject::okPen) dc.Pen = o->Pen;
-  else if (o->Kind == TGdiObject::okBrush) dc.Brush = o->Brush;
-  else if (o->Kind == TGdiObject::okFont) dc.Font = o->Font;
+  if (const TGdiObject* o = w.Objects.Get(p.U16(0))) SelectInto(w.P.Dc(), *o);
 }
 void DeleteObject(TWmf& w, TBytes p) { w.Objects.Remove(p.U16(0)); }
 

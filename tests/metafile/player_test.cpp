@@ -146,6 +146,29 @@ TEST(MetafilePlayer, PatternRasterOperations) {
   EXPECT_EQ(At(b, 75, 25), kWhite);
 }
 
+TEST(MetafilePlayer, AlphaBlendUsesTheBitmapsPremultipliedAlpha) {
+  // A 1 x 1 32-bit bitmap, red at half coverage (premultiplied), stretched over the left half.
+  test::TBytesOut p;
+  auto put = [&p](std::initializer_list<std::uint32_t> values) {
+    for (std::uint32_t v : values) test::PutU32(p, v);
+  };
+  put({0, 0, 0, 0, 0, 0, 50, 100});   // bounds, destination
+  put({0x01FF0000});                  // AC_SRC_OVER, constant alpha 255, AC_SRC_ALPHA
+  put({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // source origin, transform, background, usage
+  put({108, 40, 148, 4, 1, 1});       // BITMAPINFO and bits, source size
+  put({40, 1, 1});
+  test::PutU16(p, 1);
+  test::PutU16(p, 32);
+  put({0, 4, 0, 0, 0, 0});
+  p.insert(p.end(), {0, 0, 128, 128});
+  const TBitmap b = Play(Emf().RawRecord(114, p).Bytes());
+  const TBgrTriple blended = b.GetPixel(25, 50);
+  EXPECT_EQ(blended.Red, 255);
+  EXPECT_NEAR(blended.Green, 127, 2);
+  EXPECT_NEAR(blended.Blue, 127, 2);
+  EXPECT_EQ(At(b, 75, 50), kWhite);
+}
+
 TEST(MetafilePlayer, DamagedRecordIsReported) {
   auto e = Emf();
   e.SolidBrush(1, test::kBlue).Select(1);
