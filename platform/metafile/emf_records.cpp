@@ -133,16 +133,7 @@ void CreateDibPatternBrush(TEmf& e, TBytes r) {
 }
 void CreateFont(TEmf& e, TBytes r) {
   TGdiObject o(TGdiObject::okFont);
-  TLogFont& f = o.Font;
-  f.Height = r.I32(12);
-  f.Width = r.I32(16);
-  f.Escapement = r.I32(20);
-  f.Weight = r.I32(28);
-  f.Italic = r.U8(32) != 0;
-  f.Underline = r.U8(33) != 0;
-  f.StrikeOut = r.U8(34) != 0;
-  f.Charset = r.U8(35);
-  f.Face = Utf16Face(r, 40, 32);
+  o.Font = ReadLogFont(r, 12, true);
   Put(e, r.U32(8), std::move(o));
 }
 void CreatePalette(TEmf& e, TBytes r) { Put(e, r.U32(8), TGdiObject(TGdiObject::okOther)); }

@@ -82,6 +82,22 @@ TLogBrush MakeBrush(std::uint32_t style, TColorRef color, std::uint32_t hatch) {
   return brush;
 }
 
+TLogFont ReadLogFont(TBytes b, std::uint64_t at, bool wide) {
+  const std::uint64_t field = wide ? 4 : 2, flags = at + 5 * field;
+  auto value = [&](int i) { return wide ? b.I32(at + i * field) : std::int32_t(b.I16(at + i * field)); };
+  TLogFont f;
+  f.Height = value(0);
+  f.Width = value(1);
+  f.Escapement = value(2);
+  f.Weight = value(4);
+  f.Italic = b.U8(flags) != 0;
+  f.Underline = b.U8(flags + 1) != 0;
+  f.StrikeOut = b.U8(flags + 2) != 0;
+  f.Charset = b.U8(flags + 3);
+  f.Face = wide ? Utf16Face(b, flags + 8, 32) : AnsiFace(b, flags + 8, 32);
+  return f;
+}
+
 void SelectInto(TDcState& dc, const TGdiObject& o) {
   if (o.Kind == TGdiObject::okPen) dc.Pen = o.Pen;
   else if (o.Kind == TGdiObject::okBrush) dc.Brush = o.Brush;

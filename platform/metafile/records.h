@@ -22,6 +22,10 @@ std::vector<TRectF> ReadRegionData(TBytes b, std::uint64_t offset, std::uint64_t
 TLogPen MakePen(std::uint32_t style, double width, TColorRef color);
 TLogBrush MakeBrush(std::uint32_t style, TColorRef color, std::uint32_t hatch);
 
+// A LOGFONT from `offset`: 16-bit fields and an ANSI face (WMF) or 32-bit fields and a
+// UTF-16 face (EMF's LOGFONTW).
+TLogFont ReadLogFont(TBytes b, std::uint64_t offset, bool wide);
+
 // Makes a pen, brush or font the current one; other objects change nothing.
 void SelectInto(TDcState& dc, const TGdiObject& object);
 

@@ -57,38 +57,25 @@ void SaveDc(TWmf& w, TBytes) { w.P.SaveDc(); }
 void RestoreDc(TWmf& w, TBytes p) { w.P.RestoreDc(p.I16(0)); }
 
 void CreatePen(TWmf& w, TBytes p) {
-  TGdiObject o;
-  o.Kind = TGdiObject::okPen;
+  TGdiObject o(TGdiObject::okPen);
   o.Pen = MakePen(p.U16(0), p.I16(2), ReadColor(p, 6));
   w.Objects.AddToFreeSlot(std::move(o));
 }
 void CreateBrush(TWmf& w, TBytes p) {
-  TGdiObject o;
-  o.Kind = TGdiObject::okBrush;
+  TGdiObject o(TGdiObject::okBrush);
   o.Brush = MakeBrush(p.U16(0), ReadColor(p, 2), p.U16(6));
   w.Objects.AddToFreeSlot(std::move(o));
 }
 void CreatePatternBrush(TWmf& w, TBytes p) {
-  TGdiObject o;
-  o.Kind = TGdiObject::okBrush;
+  TGdiObject o(TGdiObject::okBrush);
   o.Brush.Kind = TBrushKind::Pattern;
   auto image = std::make_shared<TDecodedImage>();
   if (DecodeDib(p.Sub(4, p.Size() - 4), {}, false, *image)) o.Brush.Pattern = std::move(image);
   w.Objects.AddToFreeSlot(std::move(o));
 }
 void CreateFont(TWmf& w, TBytes p) {
-  TGdiObject o;
-  o.Kind = TGdiObject::okFont;
-  TLogFont& f = o.Font;
-  f.Height = p.I16(0);
-  f.Width = p.I16(2);
-  f.Escapement = p.I16(4);
-  f.Weight = p.I16(8);
-  f.Italic = p.U8(10) != 0;
-  f.Underline = p.U8(11) != 0;
-  f.StrikeOut = p.U8(12) != 0;
-  f.Charset = p.U8(13);
-  f.Face = AnsiFace(p, 18, 32);
+  TGdiObject o(TGdiObject::okFont);
+  o.Font = ReadLogFont(p, 0, false);
   w.Objects.AddToFreeSlot(std::move(o));
 }
 // Palettes and old-style bitmaps take a slot so later indices stay right.
@@ -96,8 +83,7 @@ void CreatePlaceholder(TWmf& w, TBytes) { w.Objects.AddToFreeSlot(TGdiObject(TGd
 
 // A region: a header of 10 words, then scans of (count, top, bottom, count/2 x-pairs, count).
 void CreateRegion(TWmf& w, TBytes p) {
-  TGdiObject o;
-  o.Kind = TGdiObject::okRegion;
+  TGdiObject o(TGdiObject::okRegion);
   const std::uint64_t scans = p.U16(10);
   std::uint64_t at = 22;
   for (std::uint64_t s = 0; s < scans; ++s) {
