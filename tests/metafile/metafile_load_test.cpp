@@ -98,6 +98,23 @@ TEST_F(MetafileLoadTest, EmbeddedBitmapKeepsItsOrientation) {
   EXPECT_EQ(Pixel(70, 70), RgbColor(255, 255, 255));
 }
 
+TEST(MetafileMeasure, NaturalSizeFollowsTheUnitsOfEachKind) {
+  const struct {
+    const char* Name;
+    TBytesOut Bytes;
+    std::int64_t Width, Height;
+  } cases[] = {
+      {"WMF in twips", test::TWmfBuilder(-720, 0, 720, 720, 1440).Bytes(), 96, 48},
+      {"EMF frame of 2 x 1 inches", test::TEmfBuilder(0, 0, 5080, 2540).Bytes(), 192, 96},
+      {"EMF with an empty frame: the inclusive bounds", test::TEmfBuilder(0, 0, 0, 0).Bounds(10, 10, 59, 29).Bytes(), 50, 20},
+  };
+  for (const auto& c : cases) {
+    const metafile::TMetafileSize size = metafile::MeasureMetafile({c.Bytes.data(), c.Bytes.size()}, 96, 96);
+    EXPECT_EQ(size.Width, c.Width) << c.Name;
+    EXPECT_EQ(size.Height, c.Height) << c.Name;
+  }
+}
+
 TEST_F(MetafileLoadTest, UnplayableFilesAreInvalidMetafilesAndTheImageStays) {
   TBytesOut nonPlaceable = test::RedRectangleWmf();
   nonPlaceable.erase(nonPlaceable.begin(), nonPlaceable.begin() + 22);
