@@ -10,6 +10,7 @@ namespace pictavo::metafile {
 namespace {
 constexpr std::uint32_t kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24;
 constexpr int kMaxPixelSize = 4000;
+constexpr double kMaxRunWidth = 1 << 22;
 
 QFont MakeFont(const TFontSpec& spec) {
   QFont font(spec.Face.empty() ? QStringLiteral("sans-serif") : QString::fromUtf8(spec.Face));
@@ -29,7 +30,7 @@ QFont MakeFont(const TFontSpec& spec) {
   }
   if (spec.CharWidth > 0) {
     const double natural = QFontMetricsF(font).averageCharWidth();
-    if (natural > 0) font.setStretch(std::clamp(int(std::lround(spec.CharWidth / natural * 100)), 1, 4000));
+    if (natural > 0) font.setStretch(int(std::lround(std::clamp(spec.CharWidth / natural * 100, 1.0, 4000.0))));
   }
   return font;
 }
@@ -46,7 +47,8 @@ double DrawTextRun(QPainter& painter, const TTextRun& run, QPointF origin) {
   } else {
     width = metrics.horizontalAdvance(text);
   }
-  if (!std::isfinite(width)) return 0;
+  // A run wider than any target is a damaged spacing array, not text to draw.
+  if (!std::isfinite(width) || std::abs(width) > kMaxRunWidth) return 0;
   const std::uint32_t horizontal = run.Align & kTaCenter, vertical = run.Align & kTaBaseline;
   const double x = horizontal == kTaCenter ? -width / 2 : horizontal == kTaRight ? -width : 0;
   const double y = vertical == kTaBaseline ? 0 : vertical == kTaBottom ? -metrics.descent() : metrics.ascent();
