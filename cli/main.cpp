@@ -7,9 +7,11 @@
 #include "cli/commands.h"
 #include "cli/metafile_canvas.h"
 #include "formats/install.h"
+#include "imageio/stream.h"
 
 int main(int argc, char** argv) {
   using namespace pictavo;
+  ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
   InstallCliMetafilePlayer();
