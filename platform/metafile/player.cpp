@@ -9,7 +9,7 @@ namespace pictavo::metafile {
 namespace {
 constexpr std::uint32_t kTaUpdateCp = 1;
 constexpr std::uint32_t kEtoOpaque = 2, kEtoClipped = 4;
-constexpr int kRop2Black = 1, kRop2Not = 6, kRop2XorPen = 7, kRop2White = 16;
+constexpr int kRop2Not = 6, kRop2XorPen = 7;
 
 // The ternary raster operation's index byte, and whether it reads the source at all.
 std::uint32_t RopIndex(std::uint32_t rop) { return (rop >> 16) & 0xFF; }
