@@ -6,6 +6,8 @@
 #include "formats/install.h"
 #include "imageio/stream.h"
 #include "imageio/params.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/qt/qt_canvas.h"
 #include "view/ui/params_dialog.h"
 #include "processing/ui/effects_dialog_ui.h"
 #include "workspace/main_form.h"
@@ -27,6 +29,7 @@ int RunDesktopProgram(int argc, char** argv) {
   ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
+  metafile::InstallMetafilePlayer(metafile::CreateQtCanvas);
   InstallParamsDialog();
   RegisterEffectsDialogUi();
   QApplication app(argc, argv);
