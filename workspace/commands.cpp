@@ -4,8 +4,6 @@ namespace pictavo {
 
 bool CommandPending(TCommand c) {
   switch (c) {
-    case TCommand::Effects:
-    case TCommand::ColorAdjust:
       return true;
     default:
       return false;
