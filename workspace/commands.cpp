@@ -2,12 +2,7 @@
 
 namespace pictavo {
 
-bool CommandPending(TCommand c) {
-  switch (c) {
-      return true;
-    default:
-      return false;
-  }
-}
+// Every command is live now; the question stays for commands still to come.
+bool CommandPending(TCommand) { return false; }
 
 }  // namespace pictavo
