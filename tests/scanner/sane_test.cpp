@@ -49,6 +49,16 @@ TEST_F(ScannerTest, GrayAtOneBitOfSolidBlackIsAllBlackMono) {
   }
 }
 
+TEST_F(ScannerTest, AnAutomaticFeederIsOfferedAsTheFeeder) {
+  ASSERT_TRUE(twain.SelectSourceByName("test:0"));
+  twain.Caps().XResolution.SetCurrent(50);
+  twain.Caps().FeederEnabled = true;
+  ASSERT_TRUE(Acquire(io, twain));
+  const auto log = twain::CapabilitySetLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "CAP_FEEDERENABLED ONEVALUE 1"), log.end());
+  EXPECT_TRUE(twain.Caps().FeederLoaded);
+}
+
 // Each scan in its own process, as SANE reads its configuration once.
 class SaneCliTest : public ::testing::Test {
  protected:
