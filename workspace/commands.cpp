@@ -2,14 +2,7 @@
 
 namespace pictavo {
 
-bool CommandPending(TCommand c) {
-  switch (c) {
-    case TCommand::Effects:
-    case TCommand::ColorAdjust:
-      return true;
-    default:
-      return false;
-  }
-}
+// Every command is live; a command whose work arrives later is listed here until then.
+bool CommandPending(TCommand) { return false; }
 
 }  // namespace pictavo

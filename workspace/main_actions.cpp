@@ -72,7 +72,8 @@ const TMenuDef kMenus[] = {
      {{TCommand::ZoomIn, "Zoom In       +"},
       {TCommand::ZoomOut, "Zoom Out     -"},
       {TCommand::ActualSize, "Actual Size", nullptr, true},
-      {TCommand::FileView, "File View", nullptr, false, false, false, false, true}}},
+      {TCommand::FileView, "File View", nullptr, true, false, false, false, true},
+      {TCommand::FitToWindow, "Fit to Window", "Ctrl+0"}}},
     {TMenuId::Window, "&Window",
      {{TCommand::Cascade, "Cascade"},
       {TCommand::Tile, "Tile"},
@@ -118,7 +119,8 @@ const TContextDef kContextItems[] = {
     {TCommand::Undo, "Undo", true},          {TCommand::CopyImage, "Copy Image", false},
     {TCommand::CopySelection, "Copy Selection", true}, {TCommand::Crop, "Crop", true},
     {TCommand::RotateLeft, "Rotate Left", false}, {TCommand::RotateRight, "Rotate Right", true},
-    {TCommand::Effects, "Effects", true},     {TCommand::Print, "Print", false},
+    {TCommand::Effects, "Effects", true},     {TCommand::Print, "Print", true},
+    {TCommand::FitToWindow, "Fit to Window", false},
 };
 
 void MarkPending(QAction* action, const QString& reason = kNotAvailableYet) {

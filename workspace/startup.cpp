@@ -7,6 +7,7 @@
 #include "imageio/stream.h"
 #include "imageio/params.h"
 #include "view/ui/params_dialog.h"
+#include "processing/ui/effects_dialog_ui.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -27,6 +28,7 @@ int RunDesktopProgram(int argc, char** argv) {
   InstallFormatCodecs();
   InstallLzwHooks();
   InstallParamsDialog();
+  RegisterEffectsDialogUi();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();

@@ -216,7 +216,7 @@ class CaptureOnDisplay : public QObject {
     Settle(*helper);
     Activate(*helper);
     Activate(*main_);
-    capture_->Delay = 500;
+    capture_->Delay = 1000;  // time for the window manager to activate the next window
     const auto picture = capture_->GrabForegroundWindow();
     QVERIFY2(picture, qPrintable(capture_->LastError()));
     const auto [client, frame] = PlacementFromOutside(*helper);
