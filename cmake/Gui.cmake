@@ -104,6 +104,11 @@ if(PICTAVO_TESTS)
     add_test(NAME gui.capture_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_display.sh $<TARGET_FILE:test_gui_capture_on_display>)
     set_tests_properties(gui.capture_on_display PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77)
+    # Again with two device pixels a unit, as on a high-density screen.
+    add_test(NAME gui.capture_on_display.hidpi
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_display.sh $<TARGET_FILE:test_gui_capture_on_display>)
+    set_tests_properties(gui.capture_on_display.hidpi PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77
+        ENVIRONMENT "QT_SCALE_FACTOR=2;CAPTURE_SCREEN=2560x2048x24")
   endif()
 endif()
 

@@ -107,23 +107,40 @@ TScreenGrab TX11Screen::WindowPicture(xcb_window_t topLevel) {
   if (topLevel == XCB_WINDOW_NONE || !Shown(topLevel)) return TScreenGrab::Failed("No window is active on the screen.");
   const QRect frame = FrameRect(topLevel);
   if (frame.isEmpty()) return TScreenGrab::Failed("The window closed before it could be captured.");
-  return Area(frame);
+  return DevicePixels(frame);
 }
 
-TScreenGrab TX11Screen::Desktop() { return Area(RootRect()); }
+TScreenGrab TX11Screen::Desktop() { return DevicePixels(RootRect()); }
 
 TScreenGrab TX11Screen::ForegroundWindow() { return WindowPicture(TopLevelOf(ActiveWindow())); }
 
-TScreenGrab TX11Screen::WindowAt(QPoint point) { return WindowPicture(TopLevelAt(point)); }
+TScreenGrab TX11Screen::WindowAt(QPoint point) { return WindowPicture(TopLevelAt((QPointF(point) * Ratio()).toPoint())); }
 
 TScreenGrab TX11Screen::Area(QRect area) {
+  const qreal r = Ratio();
+  return DevicePixels(QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r).toRect());
+}
+
+qreal TX11Screen::Ratio() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+TScreenGrab TX11Screen::DevicePixels(QRect area) {
   const QRect visible = area & RootRect();
   if (visible.isEmpty()) return TScreenGrab::Failed("The area to capture lies outside the screen.");
+  // Qt takes the rectangle in its own units and hands back every device pixel in it; a
+  // window's edge need not fall on a whole unit, so the units around it are taken and the
+  // picture cut down to the pixels asked for.
+  const qreal r = Ratio();
+  const QRect units = QRectF(visible.x() / r, visible.y() / r, visible.width() / r, visible.height() / r).toAlignedRect();
   QScreen* screen = QGuiApplication::primaryScreen();
-  const QImage picture = screen ? screen->grabWindow(root_, visible.x(), visible.y(), visible.width(), visible.height()).toImage()
+  const QImage picture = screen ? screen->grabWindow(root_, units.x(), units.y(), units.width(), units.height()).toImage()
                                 : QImage();
   if (picture.isNull()) return TScreenGrab::Failed("The X server did not hand over the screen's pixels.");
-  return {picture, {}};
+  const QPoint offset = visible.topLeft() - (QPointF(units.topLeft()) * r).toPoint();
+  if (offset.isNull() && picture.size() == visible.size()) return {picture, {}};
+  return {picture.copy(QRect(offset, visible.size())), {}};
 }
 
 }  // namespace pictavo

@@ -1,7 +1,8 @@
 #pragma once
 // The screen of an X11 session, read over the program's own display connection. Windows
 // are found with plain X requests; their pixels are copied from the root window, so frames
-// and whatever overlaps a window come out as the user sees them.
+// and whatever overlaps a window come out as the user sees them. Points and areas are
+// taken in Qt's units; pictures come back in device pixels.
 #include <xcb/xcb.h>
 
 #include "platform/screen.h"
@@ -32,6 +33,10 @@ class TX11Screen : public TScreenSource {
   // Mapped, drawn on screen, and not an input-only window.
   bool Shown(xcb_window_t window) const;
   TScreenGrab WindowPicture(xcb_window_t topLevel);
+  // X counts device pixels; Qt's points and rectangles, and so our callers', may be larger
+  // units on a high-density screen.
+  qreal Ratio() const;
+  TScreenGrab DevicePixels(QRect area);
 
   xcb_connection_t* connection_;
   xcb_window_t root_;

@@ -47,7 +47,7 @@ std::unique_ptr<TBitmap> TScreenCapture::Grab(const TKindWork& work) {
     lastError_ = whyNot_;
     return nullptr;
   }
-  const THiddenWindow hidden(Minimize ? owner_->window() : nullptr);
+  const THiddenWindow hidden(Minimize && owner_ ? owner_->window() : nullptr);
   WaitWithoutInput(Delay);
   const TScreenGrab grab = work(*screen_);
   if (!grab) {

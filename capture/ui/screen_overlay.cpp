@@ -1,9 +1,7 @@
 #include "capture/ui/screen_overlay.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QScreen>
 
 namespace pictavo {
 
@@ -14,12 +12,13 @@ TScreenOverlay::TScreenOverlay(const QImage& snapshot)
   setAttribute(Qt::WA_NoSystemBackground);
   // The snapshot is the desktop from its origin, and so is this window: a point of the
   // window is the same point of the screen.
-  setGeometry(QRect(QPoint(0, 0), snapshot.size()));
+  setGeometry(QRect(QPoint(0, 0), snapshot_.deviceIndependentSize().toSize()));
 }
 
 void TScreenOverlay::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawPixmap(event->rect(), snapshot_, event->rect());
+  painter.setClipRegion(event->region());
+  painter.drawPixmap(QPoint(0, 0), snapshot_);
 }
 
 void TScreenOverlay::showEvent(QShowEvent* event) {

@@ -25,12 +25,12 @@ using namespace pictavo::test;
 
 namespace {
 
-// A top-level window of one colour, framed by the window manager.
-std::unique_ptr<QWidget> SolidWindow(const QColor& colour, const QRect& geometry) {
+// A top-level window filled with a brush, framed by the window manager.
+std::unique_ptr<QWidget> PaintedWindow(const QString& title, const QBrush& brush, const QRect& geometry) {
   auto window = std::make_unique<QWidget>();
-  window->setWindowTitle(colour.name());
+  window->setWindowTitle(title);
   QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, colour);
+  palette.setBrush(QPalette::Window, brush);
   window->setPalette(palette);
   window->setAutoFillBackground(true);
   window->setGeometry(geometry);
@@ -38,20 +38,16 @@ std::unique_ptr<QWidget> SolidWindow(const QColor& colour, const QRect& geometry
   return window;
 }
 
-// A window showing a picture in which every pixel differs from its neighbours.
+std::unique_ptr<QWidget> SolidWindow(const QColor& colour, const QRect& geometry) {
+  return PaintedWindow(colour.name(), colour, geometry);
+}
+
+// A window showing a picture in which neighbouring pixels differ.
 std::unique_ptr<QWidget> PatternWindow(const QRect& geometry) {
   QImage pattern(geometry.size(), QImage::Format_RGB32);
   for (int y = 0; y < pattern.height(); ++y)
     for (int x = 0; x < pattern.width(); ++x) pattern.setPixel(x, y, qRgb(x * 5 & 255, y * 3 & 255, (x ^ y) & 255));
-  auto window = std::make_unique<QWidget>();
-  window->setWindowTitle("pattern");
-  QPalette palette = window->palette();
-  palette.setBrush(QPalette::Window, QPixmap::fromImage(pattern));
-  window->setPalette(palette);
-  window->setAutoFillBackground(true);
-  window->setGeometry(geometry);
-  window->show();
-  return window;
+  return PaintedWindow("pattern", QPixmap::fromImage(pattern), geometry);
 }
 
 void Xdotool(const QStringList& arguments) { QProcess::execute("xdotool", arguments); }
@@ -137,6 +133,12 @@ void WhenOverlayUp(const QString& name, std::function<void(QWidget*)> act, int a
 
 QString N(int v) { return QString::number(v); }
 
+// The screen's size in device pixels, which is what pictures of it hold.
+QSize ScreenPixels() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen->size() * screen->devicePixelRatio();
+}
+
 }  // namespace
 
 class CaptureOnDisplay : public QObject {
@@ -191,7 +193,7 @@ class CaptureOnDisplay : public QObject {
     QVERIFY(Holds(RootFromOutside(), qRgb(255, 0, 255)));  // the window is there to begin with
     const auto picture = capture_->GrabFullScreen();
     QVERIFY2(picture, qPrintable(capture_->LastError()));
-    QCOMPARE(QSize(picture->Width(), picture->Height()), QGuiApplication::primaryScreen()->size());
+    QCOMPARE(QSize(picture->Width(), picture->Height()), ScreenPixels());
     QVERIFY(!Holds(Picture(*picture), qRgb(255, 0, 255)));
     COMPARE_PICTURES(Picture(*picture), atCapture_);
     QCOMPARE(captures_, 1);
@@ -214,7 +216,7 @@ class CaptureOnDisplay : public QObject {
     Settle(*helper);
     Activate(*helper);
     Activate(*main_);
-    capture_->Delay = 500;
+    capture_->Delay = 1000;  // time for the window manager to activate the next window
     const auto picture = capture_->GrabForegroundWindow();
     QVERIFY2(picture, qPrintable(capture_->LastError()));
     const auto [client, frame] = PlacementFromOutside(*helper);
@@ -258,7 +260,8 @@ class CaptureOnDisplay : public QObject {
     const auto pattern = PatternWindow(QRect(620, 120, 400, 300));
     Settle(*pattern);
     const QRect client = PlacementFromOutside(*pattern).Client;
-    const QPoint a = client.topLeft() + QPoint(37, 21), b = client.topLeft() + QPoint(310, 255);
+    // Even offsets, so the corners fall on whole units on a screen of two pixels a unit too.
+    const QPoint a = client.topLeft() + QPoint(36, 20), b = client.topLeft() + QPoint(310, 254);
     capture_->Minimize = false;
     capture_->Delay = 200;
     QImage dragged[2];
@@ -317,11 +320,31 @@ class CaptureOnDisplay : public QObject {
     QCOMPARE(document->Caption(), QString("New2.jpg"));
     QVERIFY(document->Modified);
     QCOMPARE(document->View()->Image(), component->LastCapture());
-    QCOMPARE(document->View()->Image().Width(), QGuiApplication::primaryScreen()->size().width());
+    QCOMPARE(document->View()->Image().Width(), ScreenPixels().width());
     for (TfrmChildView* doc : form.Documents()) {
       doc->Modified = false;
       doc->close();
     }
+  }
+
+  void CommandWhoseGrabFailsSaysWhyAndMakesNoDocument() {
+    cleanup();
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Once the main window is hidden, no window is left to be the foreground one.
+    AnswerNextDialog([](QWidget* w) {
+      auto* dialog = qobject_cast<TfrmCapture*>(w);
+      QVERIFY(dialog);
+      dialog->SetKind(ckWindow);
+      AnswerNextMessageBox("OK");
+      dialog->accept();
+    });
+    form.RunCommand(TCommand::ScreenCapture);
+    QVERIFY(DialogWasAnswered());
+    QCOMPARE(LastDialogText(), QString("No window is active on the screen."));
+    QVERIFY(form.Documents().isEmpty());
+    QVERIFY(form.isVisible());
   }
 
   void NewDialogsCaptureChoiceOpensTheCaptureDialog() {

@@ -2,6 +2,7 @@
 # Runs the screen capture tests on a virtual X display with a window manager, which gives
 # windows their frames and names the active window; xdotool drives the mouse.
 # Usage: capture_on_display.sh PATH/TO/test_gui_capture_on_display
+# CAPTURE_SCREEN=WxHxDEPTH sets the virtual screen (larger for a scaled run).
 set -euo pipefail
 program=$(realpath "$1")
 for tool in xvfb-run openbox xdotool import; do
@@ -23,4 +24,4 @@ status=$?
 kill $wm 2>/dev/null
 exit $status
 SESSION
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$session" "$program"
+exec xvfb-run -a -s "-screen 0 ${CAPTURE_SCREEN:-1280x1024x24}" bash "$session" "$program"
