@@ -5,6 +5,7 @@
 
 #include "formats/jpeg.h"
 #include "formats/jpeg_glue.h"
+#include "formats/jpeg_quality.h"
 
 namespace pictavo {
 
@@ -150,6 +151,8 @@ class TJpegReader {
     params.SamplesPerPixel = 3;
     params.ColorMap.clear();
     params.JpegProgressive = info.progressive_mode != 0;
+    // Saving the photo back then keeps its quality rather than the default's.
+    if (const JQUANT_TBL* luminance = info.quant_tbl_ptrs[0]) params.JpegQuality = EstimateJpegQuality(luminance->quantval);
     info.scale_num = 1;
     info.scale_denom = ScaleDenominator(info, params);
     params.JpegScaleUsed = std::int32_t(info.scale_denom);

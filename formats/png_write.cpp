@@ -90,8 +90,9 @@ class TPngWriter {
   void PrepareImage() {
     if (Bits() == 1) {
       if (source_->PixelFormat() == pxMono1) return;
-      TBgrTriple first, second;
-      if (!ReduceToTwoColors(*source_, converted_, first, second)) {
+      if (ReduceToTwoColors(*source_, converted_, twoColours_[0], twoColours_[1]))
+        monoPalette_ = !(twoColours_[0] == TBgrTriple{0, 0, 0} && twoColours_[1] == TBgrTriple{255, 255, 255});
+      else {
         converted_ = *source_;
         DitherToBlackWhite(converted_);
       }
@@ -103,11 +104,12 @@ class TPngWriter {
   }
 
   // A black-and-white picture is always written as one-bit gray, whatever the
-  // samples per pixel say, so its rows go out as they are.
+  // samples per pixel say, and a picture of two other colours as a one-bit palette, so
+  // its rows go out as they are.
   void WriteHeader() {
     int colorType = PNG_COLOR_TYPE_RGB, depth = 8;
     if (source_->PixelFormat() == pxMono1) {
-      colorType = PNG_COLOR_TYPE_GRAY;
+      colorType = monoPalette_ ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY;
       depth = 1;
     } else if (params_.SamplesPerPixel == 1) {
       colorType = PNG_COLOR_TYPE_PALETTE;
@@ -118,7 +120,10 @@ class TPngWriter {
     png_set_IHDR(png_, info_, png_uint_32(source_->Width()), png_uint_32(source_->Height()), depth, colorType,
                  params_.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) WritePalette();
+    if (monoPalette_)
+      WriteTwoColours();
+    else if (colorType == PNG_COLOR_TYPE_PALETTE)
+      WritePalette();
     png_set_pHYs(png_, info_, PixelsPerMetre(params_.DpiX), PixelsPerMetre(params_.DpiY), PNG_RESOLUTION_METER);
     static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_PAETH};
     if (params_.PngFilter < 3) png_set_filter(png_, PNG_FILTER_TYPE_BASE, kFilters[params_.PngFilter]);
@@ -145,11 +150,19 @@ class TPngWriter {
     }
   }
 
+  void WriteTwoColours() {
+    png_color plte[2];
+    for (int i = 0; i < 2; ++i) plte[i] = {twoColours_[i].Red, twoColours_[i].Green, twoColours_[i].Blue};
+    png_set_PLTE(png_, info_, plte, 2);
+  }
+
   // bKGD samples are in the file's own depth.
   void WriteBackground() {
     const TBgrTriple bg = params_.PngBackground;
     png_color_16 b{};
-    if (colorType_ == PNG_COLOR_TYPE_PALETTE)
+    if (monoPalette_)
+      b.index = png_byte(NearestPaletteIndex(twoColours_, 2, bg));
+    else if (colorType_ == PNG_COLOR_TYPE_PALETTE)
       b.index = png_byte(1 + quantizer_->ColorIndex(bg));
     else if (colorType_ == PNG_COLOR_TYPE_GRAY)
       b.gray = GrayValue(bg.Red, bg.Green, bg.Blue) >= 128 ? 1 : 0;
@@ -161,7 +174,7 @@ class TPngWriter {
   void WriteRows(int passes) {
     const std::int32_t width = source_->Width();
     std::vector<std::uint8_t> row;
-    if (colorType_ == PNG_COLOR_TYPE_PALETTE) row.resize(std::size_t(width));
+    if (colorType_ == PNG_COLOR_TYPE_PALETTE && !monoPalette_) row.resize(std::size_t(width));
     if (colorType_ == PNG_COLOR_TYPE_RGB_ALPHA) row.resize(std::size_t(width) * 4);
     progress_.Begin(std::int64_t(source_->Height()) * passes);
     for (int pass = 0; pass < passes; ++pass)
@@ -176,7 +189,7 @@ class TPngWriter {
     const std::uint8_t* in = source_->RowStart(y);
     const std::uint8_t* alpha = alpha_ ? alpha_->Row(y) : nullptr;
     const std::int32_t width = source_->Width();
-    if (colorType_ == PNG_COLOR_TYPE_PALETTE) {
+    if (colorType_ == PNG_COLOR_TYPE_PALETTE && !monoPalette_) {
       for (std::int32_t x = 0; x < width; ++x, in += 3)
         row[x] = alpha && alpha[x] != 255 ? 0 : std::uint8_t(1 + quantizer_->ColorIndex({in[0], in[1], in[2]}));
       return row.data();
@@ -200,6 +213,8 @@ class TPngWriter {
   TIOProgress& progress_;
   const TImageMask* alpha_ = nullptr;
   TBitmap converted_;
+  bool monoPalette_ = false;   // a 1-bit picture of two colours other than black and white
+  TBgrTriple twoColours_[2]{};
   std::unique_ptr<TColorQuantizer> quantizer_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;

@@ -80,12 +80,29 @@ void WriteColour(TRowWriter& out, const TBitmap& bitmap) {
   }
 }
 
+bool IsGray(TBgrTriple c) { return c.Red == c.Green && c.Green == c.Blue; }
+
+// A palette picture asked for as one sample a pixel: anymaps have no palette, so one of
+// colours is kept as colour rather than turned into gray levels.
+bool KeepsPaletteColours(const TBitmap& bitmap, const TImageParams& params) {
+  if (bitmap.PixelFormat() != pxRgb24 || std::all_of(params.ColorMap.begin(), params.ColorMap.end(), IsGray))
+    return false;
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* px = bitmap.RowStart(y);
+    for (std::int32_t x = 0; x < bitmap.Width(); ++x, px += 3)
+      if (px[0] != px[1] || px[1] != px[2]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void WritePnmStream(TStream& stream, const TBitmap& bitmap, TImageParams& params,
                     TIOProgress& progress, const TWriteContext&) {
-  const bool bits = bitmap.PixelFormat() == pxMono1 || (params.BitsPerSample == 1 && params.SamplesPerPixel == 1);
-  const bool gray = !bits && params.BitsPerSample == 8 && params.SamplesPerPixel == 1;
+  const bool colour = KeepsPaletteColours(bitmap, params);
+  const bool bits =
+      bitmap.PixelFormat() == pxMono1 || (params.BitsPerSample == 1 && params.SamplesPerPixel == 1 && !colour);
+  const bool gray = !bits && params.BitsPerSample == 8 && params.SamplesPerPixel == 1 && !colour;
   const char* magic = bits ? "P4 " : gray ? "P5 " : "P6 ";
   const std::string header = magic + CommentText(params.PxmComments) + std::to_string(bitmap.Width()) + " " +
                              std::to_string(bitmap.Height()) + (bits ? "" : " 255") + "\n";

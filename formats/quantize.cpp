@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "formats/quantize_boxes.h"
+#include "formats/quantize_exact.h"
 #include "formats/quantize_neural.h"
 
 namespace pictavo {
@@ -14,7 +15,7 @@ namespace {
 constexpr int kNeuralFromColours = 128;
 constexpr int kMaxColours = 256;
 
-using TMethod = std::variant<TBoxQuantizer, TNeuralQuantizer>;
+using TMethod = std::variant<TExactQuantizer, TBoxQuantizer, TNeuralQuantizer>;
 
 // One dispatch a row, not a pixel.
 template <typename Index>
@@ -43,7 +44,11 @@ TColorQuantizer::TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int
   }
   // Palettes past 256 entries serve no format, and the network's set-up grows with the square.
   colours = std::clamp(colours, 1, kMaxColours);
-  if (colours < kNeuralFromColours) {
+  // A picture whose colours all fit keeps them exactly.
+  if (auto exact = TExactQuantizer::Of(*source, colours)) {
+    exact->WritePalette(palette);
+    impl_.reset(new Impl{std::move(*exact)});
+  } else if (colours < kNeuralFromColours) {
     impl_.reset(new Impl{TBoxQuantizer(*source, colours)});
     std::get<TBoxQuantizer>(impl_->Method).WritePalette(palette);
   } else {

@@ -11,8 +11,10 @@ namespace pictavo {
 class TColorQuantizer {
  public:
   // Builds a palette of `colours` entries (1 to 256) for a pxRgb24 picture into the
-  // caller's `palette`: box splitting below 128 colours, a self-organising network from
-  // 128 on. The box split fills one entry per box and leaves the rest as they were.
+  // caller's `palette`: the picture's own colours when there are no more of them than
+  // entries, else box splitting below 128 colours, a self-organising network from 128 on.
+  // The own colours and the box split fill one entry per colour or box and leave the
+  // rest as they were.
   TColorQuantizer(const TBitmap& bitmap, TBgrTriple* palette, int colours);
   ~TColorQuantizer();
   TColorQuantizer(const TColorQuantizer&) = delete;
@@ -36,6 +38,9 @@ bool ReduceToTwoColors(const TBitmap& bitmap, TBitmap& mono, TBgrTriple& first, 
 void DitherToBlackWhite(TBitmap& bitmap, TIOProgress* progress = nullptr);
 // `destination` becomes a pxRgb24 copy of a pxMono1 `source`.
 void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TIOProgress* progress = nullptr);
+// The same with the colours of clear and set bits given (a two-colour palette).
+void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TBgrTriple clear, TBgrTriple set,
+                   TIOProgress* progress = nullptr);
 // The entry with the smallest sum of absolute channel differences; the first on ties.
 int NearestPaletteIndex(const TBgrTriple* palette, int count, TBgrTriple colour);
 // Replaces every pixel of a pxRgb24 picture by its palette colour; the palette goes to

@@ -77,16 +77,26 @@ void DitherToBlackWhite(TBitmap& bitmap, TIOProgress* progress) {
 }
 
 void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TIOProgress* progress) {
+  ExpandToRgb24(source, destination, {0, 0, 0}, {255, 255, 255}, progress);
+}
+
+void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TBgrTriple clear, TBgrTriple set,
+                   TIOProgress* progress) {
   if (source.PixelFormat() == pxRgb24) {
     destination = source;
     return;
   }
   TBitmap out(source.Width(), source.Height(), pxRgb24);
+  const TBgrTriple colours[2] = {clear, set};
   for (std::int32_t y = 0; y < source.Height(); ++y) {
     const std::uint8_t* src = source.RowStart(y);
     std::uint8_t* dst = out.RowStart(y);
-    for (std::int32_t x = 0; x < source.Width(); ++x, dst += 3)
-      if (src[x >> 3] & (0x80 >> (x & 7))) std::memset(dst, 255, 3);
+    for (std::int32_t x = 0; x < source.Width(); ++x, dst += 3) {
+      const TBgrTriple c = colours[(src[x >> 3] >> (7 - (x & 7))) & 1];
+      dst[0] = c.Blue;
+      dst[1] = c.Green;
+      dst[2] = c.Red;
+    }
     ReportRow(progress, y + 1, source.Height());
   }
   destination = std::move(out);

@@ -197,11 +197,19 @@ std::uint32_t ClampedTimes10000(std::int32_t v) {
   return std::uint32_t(std::min<std::int64_t>(scaled, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// The picture in the form the file stores: black and white for a 1-bit file, else 24-bit.
-const TBitmap& ImageToWrite(const TBitmap& bitmap, bool mono, TBitmap& temp) {
+// The colours of a 1-bit picture that is not black and white; the file keeps them in a
+// two-entry palette.
+struct TTwoColours {
+  bool Kept = false;
+  TBgrTriple Dark, Light;
+};
+
+// The picture in the form the file stores: 1-bit for a 1-bit file, else 24-bit.
+const TBitmap& ImageToWrite(const TBitmap& bitmap, bool mono, TBitmap& temp, TTwoColours& colours) {
   if (mono && bitmap.PixelFormat() == pxRgb24) {
-    TBgrTriple dark, light;
-    if (!ReduceToTwoColors(bitmap, temp, dark, light)) {
+    if (ReduceToTwoColors(bitmap, temp, colours.Dark, colours.Light))
+      colours.Kept = !(colours.Dark == TBgrTriple{0, 0, 0} && colours.Light == TBgrTriple{255, 255, 255});
+    else {
       temp = bitmap;
       DitherToBlackWhite(temp);
     }
@@ -214,13 +222,23 @@ const TBitmap& ImageToWrite(const TBitmap& bitmap, bool mono, TBitmap& temp) {
   return bitmap;
 }
 
+// TIFF palettes hold 16-bit samples, all reds, then greens, then blues.
+std::vector<std::uint16_t> TwoColourMap(const TTwoColours& c) {
+  auto wide = [](std::uint8_t v) { return std::uint16_t(v * 257); };
+  return {wide(c.Dark.Red), wide(c.Light.Red), wide(c.Dark.Green), wide(c.Light.Green),
+          wide(c.Dark.Blue), wide(c.Light.Blue)};
+}
+
 }  // namespace
 
 void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
   const bool mono = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
   TBitmap temp;
-  const TBitmap& image = ImageToWrite(bitmap, mono, temp);
+  TTwoColours colours;
+  const TBitmap& image = ImageToWrite(bitmap, mono, temp, colours);
   const TWritePlan plan = PlanFor(params, image.PixelFormat() == pxMono1);
+  // Fax pages are black and white by nature; their codes have no palette.
+  const bool palette = colours.Kept && !IsFaxCompression(plan.Compression);
   const std::int64_t start = stream.Position();
   TEntryWriter dir(stream, progress);
   const std::uint8_t placeholder[8] = {};
@@ -235,7 +253,8 @@ void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& param
   dir.Short(tgCompression, std::uint16_t(plan.Compression));
   static constexpr std::uint16_t kPhotometric[] = {1, 2, 5, 8};
   const bool fax = IsFaxCompression(plan.Compression);
-  dir.Short(tgPhotometric, plan.Kind == wkMono && fax ? 0 : kPhotometric[plan.Kind]);
+  dir.Short(tgPhotometric, palette ? 3 : plan.Kind == wkMono && fax ? 0 : kPhotometric[plan.Kind]);
+  if (palette) dir.Shorts(tgColorMap, TwoColourMap(colours));
   dir.Ascii(tgDocumentName, params.TiffDocumentName);
   dir.Ascii(tgImageDescription, params.TiffImageDescription);
   dir.Long(tgStripOffsets, dir.Here());

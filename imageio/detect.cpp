@@ -81,4 +81,31 @@ std::int32_t DetectFileFormat(const std::string& fileName, bool checkExtension) 
   return detected == entry->FileType ? detected : ftNone;
 }
 
+std::int32_t FileSignatureFormat(const std::string& fileName) {
+  std::uint8_t head[8] = {};
+  try {
+    TFileStream file(fileName, TFileStream::fmOpenRead);
+    if (file.Read(head, sizeof head) < std::int64_t(sizeof head)) return ftNone;
+  } catch (const std::exception&) {
+    return ftNone;
+  }
+  struct TSignature {
+    std::int32_t FileType;
+    std::uint8_t Bytes[8];
+    std::size_t Length;
+  };
+  static constexpr TSignature kSignatures[] = {
+      {ftPng, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8},
+      {ftJpeg, {0xFF, 0xD8, 0xFF}, 3},
+      {ftGif, {'G', 'I', 'F', '8', '7', 'a'}, 6},
+      {ftGif, {'G', 'I', 'F', '8', '9', 'a'}, 6},
+      {ftTiff, {'I', 'I', 42, 0}, 4},
+      {ftTiff, {'M', 'M', 0, 42}, 4},
+      {ftBmp, {'B', 'M'}, 2},
+  };
+  for (const TSignature& sig : kSignatures)
+    if (std::memcmp(head, sig.Bytes, sig.Length) == 0) return sig.FileType;
+  return ftNone;
+}
+
 }  // namespace pictavo

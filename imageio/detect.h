@@ -12,4 +12,9 @@ std::int32_t DetectStreamFormat(TStream& stream);
 // extension (an icon or cursor is named by it). A file that cannot be opened gives 0.
 std::int32_t DetectFileFormat(const std::string& fileName, bool checkExtension);
 
+// The format whose signature starts the file, for the formats whose first bytes no other
+// format can begin with (PNG, JPEG, GIF, BMP, TIFF); 0 for any other or an unreadable file.
+// A name's extension can be wrong; these signatures cannot.
+std::int32_t FileSignatureFormat(const std::string& fileName);
+
 }  // namespace pictavo

@@ -16,6 +16,10 @@ namespace pictavo {
 
 namespace {
 
+// No format has a use for a file without pixels, and several would write one that no
+// reader accepts.
+constexpr const char* kNothingToSave = "the image is empty (0 x 0 pixels); there is nothing to save";
+
 struct TExtensionRule {
   const char* Extension;
   std::int32_t FileType;
@@ -183,6 +187,10 @@ void TImageIO::RunWrite(std::int32_t fileType, TStream& stream, bool toFile) {
     progress.Fail("writing " + FormatName(fileType) + " files is not supported");
     return;
   }
+  if (target_->Empty()) {
+    progress.Fail(kNothingToSave);
+    return;
+  }
   TWriteContext ctx;
   ctx.Alpha = AlphaMask();
   ctx.StreamHeaders = StreamHeaders && !toFile;
@@ -224,11 +232,21 @@ void TImageIO::LoadFileWithCodec(const std::string& fileName, std::int32_t fileT
 }
 
 void TImageIO::LoadFromFile(const std::string& fileName) {
+  LoadedByContent = false;
   if (!target_ || fileName.empty()) return;
   const std::string ext = LowerExtension(fileName);
-  const std::int32_t fileType = LookUp(kLoadRules, ext);
-  if (fileType != ftNone) {
-    LoadFileWithCodec(fileName, fileType);
+  const std::int32_t byName = LookUp(kLoadRules, ext);
+  // Formats registered under their own extension keep their reader.
+  const bool registered = byName == ftNone && EntryByExtension(ext.empty() ? ext : ext.substr(1));
+  std::int32_t byContent = FileSignatureFormat(fileName);
+  if (byContent == ftNone && byName == ftNone && !registered) byContent = DetectFileFormat(fileName, false);
+  if (byContent != ftNone && byContent != byName && !registered) {
+    LoadFileWithCodec(fileName, byContent);
+    LoadedByContent = true;
+    return;
+  }
+  if (byName != ftNone) {
+    LoadFileWithCodec(fileName, byName);
     return;
   }
   Start();
@@ -250,6 +268,8 @@ void TImageIO::LoadFromFile(const std::string& fileName) {
   if (view_) view_->SetResolution(Params.DpiX, Params.DpiY);
   RefreshTarget();
 }
+
+std::string TImageIO::FileFormatName() const { return FormatName(Params.FileType); }
 
 void TImageIO::LoadFromFileOfType(const std::string& fileName, std::int32_t fileType) {
   if (fileType < ftTiff || fileType > ftPxm) {
@@ -283,6 +303,13 @@ bool TImageIO::WriteFileAtomically(const std::string& fileName, std::int32_t fil
   return true;
 }
 
+bool TImageIO::CanSaveTo(const std::string& fileName) {
+  const std::string ext = LowerExtension(fileName);
+  if (LookUp(kSaveRules, ext) != ftNone) return true;
+  const TFormatEntry* entry = ext.empty() ? nullptr : EntryByExtension(ext.substr(1));
+  return entry && entry->Write;
+}
+
 void TImageIO::SaveToFile(const std::string& fileName) {
   if (fileName.empty()) return;
   Start();
@@ -301,6 +328,10 @@ void TImageIO::SaveToFile(const std::string& fileName) {
   }
   TMemoryStream data;
   TIOProgress progress = MakeProgress();
+  if (target_->Empty()) {
+    progress.Fail(kNothingToSave);
+    return;
+  }
   entry->Write(data, *target_, Params, progress);
   if (Aborted) return;
   TFileStream file(fileName, TFileStream::fmCreate);

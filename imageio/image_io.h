@@ -17,7 +17,10 @@ enum TUiLanguage : std::uint8_t {
   ulSystem, ulEnglish, ulItalian, ulGerman, ulSpanish, ulFrench, ulPortuguese, ulGreek,
   ulRussian, ulDutch, ulUser,
 };
-enum TMeasureUnit : std::uint8_t { muInches, muCentimeters };
+enum TMeasureUnit : std::uint8_t { muInches, muCm };
+// Raised with a dialog of the component (Sender) before it is shown (PreviewForm: the
+// dialog's widget).
+using TIOPreviewEvent = std::function<void(void* sender, void* previewForm)>;
 
 class TImageIO : private TViewObserver {
   // Declared first: the parameters record below asks for them while it is constructed.
@@ -49,19 +52,31 @@ class TImageIO : private TViewObserver {
   bool PreviewLocked = false;  // opens the parameters dialog with "Lock preview" pressed
   bool StreamHeaders = false;
   TMeasureUnit DialogsMeasureUnit = muInches;
+  // The dialogs' font as Qt writes one (QFont::toString); empty for the default font.
+  std::string PreviewFont;
+  TIOPreviewEvent OnIOPreview;
 
   TImageParams Params{this};
   bool Aborted = false;
   // Why the last operation set Aborted (empty when it did not).
   std::string AbortReason;
+  // The last file load went by the file's content, as its extension named another format
+  // (or none that is read).
+  bool LoadedByContent = false;
+  // The name of the format of Params.FileType ("PNG", "unknown" ...).
+  std::string FileFormatName() const;
 
   // File operations. Platform failures (a file that cannot be opened or written) throw
-  // EStreamError; invalid data sets Aborted.
+  // EStreamError; invalid data sets Aborted. LoadFromFile goes by the extension unless the
+  // file starts with another format's signature, and by content when the extension names
+  // no format it reads.
   void LoadFromFile(const std::string& fileName);
   void LoadFromFileOfType(const std::string& fileName, std::int32_t fileType);
   // Writes to a temporary file beside the target and renames it over the target only
   // when the writer succeeded, so a failed save never destroys the previous file.
   void SaveToFile(const std::string& fileName);
+  // Whether SaveToFile has a writer for the file name's extension.
+  static bool CanSaveTo(const std::string& fileName);
   void LoadFromStream(TStream& stream);
   void LoadFromStreamOfType(TStream& stream, std::int32_t fileType);
   void SaveToStreamOfType(TStream& stream, std::int32_t fileType);
@@ -76,6 +91,8 @@ class TImageIO : private TViewObserver {
   void AssignParams(const TImageIO& other) { Params.Assign(other.Params); }
   void AssignParams(const TImageParams& other) { Params.Assign(other); }
   void RefreshTarget();
+  // The format-parameters dialog on Params (params_dialog_hook.h); true when closed with OK.
+  bool ShowParamsDialog(std::uint16_t pages);
 
  private:
   void ViewImageReplaced() override;

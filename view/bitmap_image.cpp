@@ -1,5 +1,6 @@
 #include "view/bitmap_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pictavo {
@@ -21,7 +22,11 @@ QImage BitmapToQImage(const TBitmap& bitmap) {
 
 bool QImageToBitmap(const QImage& image, TBitmap& out) {
   if (image.isNull() || !DimensionsAllowed(image.width(), image.height())) return false;
-  const bool mono = image.depth() == 1;
+  // Only a black-and-white picture fits the 1-bit raster; two other colours stay colours.
+  const QList<QRgb> table = image.colorTable();
+  const bool mono = image.depth() == 1 && std::all_of(table.begin(), table.end(), [](QRgb c) {
+                      return c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255);
+                    });
   const QImage source = mono ? image.convertToFormat(QImage::Format_Mono, {qRgb(0, 0, 0), qRgb(255, 255, 255)})
                              : image.convertToFormat(QImage::Format_BGR888);
   TBitmap result(0, 0, mono ? pxMono1 : pxRgb24);

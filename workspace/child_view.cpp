@@ -11,7 +11,7 @@ namespace pictavo {
 TfrmChildView::TfrmChildView(TDocumentHost& host, const QString& caption)
     : host_(host), view_(new TImageBox(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(caption);
+  SetCaption(caption);
   setWindowIcon(ProgramIcon());
   setWidget(view_);
   resize(271, 236);
@@ -20,6 +20,18 @@ TfrmChildView::TfrmChildView(TDocumentHost& host, const QString& caption)
     host_.DocumentImageChanged(*this);
   });
 }
+
+namespace {
+constexpr QLatin1StringView kModifiedMarker("[*]");
+}
+
+QString TfrmChildView::Caption() const {
+  QString title = windowTitle();
+  if (title.endsWith(kModifiedMarker)) title.chop(kModifiedMarker.size());
+  return title;
+}
+
+void TfrmChildView::SetCaption(const QString& caption) { setWindowTitle(caption + kModifiedMarker); }
 
 bool TfrmChildView::MayClose() {
   if (!Modified) return true;
@@ -30,8 +42,13 @@ bool TfrmChildView::MayClose() {
   return answer == QMessageBox::Yes && host_.SaveDocument(*this);
 }
 
+void TfrmChildView::CloseApproved() {
+  closeApproved_ = true;
+  if (!close()) closeApproved_ = false;
+}
+
 void TfrmChildView::closeEvent(QCloseEvent* event) {
-  if (!MayClose()) {
+  if (!closeApproved_ && !MayClose()) {
     event->ignore();
     return;
   }

@@ -29,11 +29,19 @@ class TfrmChildView : public QMdiSubWindow {
   TfrmChildView(TDocumentHost& host, const QString& caption);
 
   TImageBox* View() const { return view_; }
-  QString Caption() const { return windowTitle(); }
+  // The document's name; the title adds Qt's modified marker to it.
+  QString Caption() const;
+  void SetCaption(const QString& caption);
 
   bool Modified = false;
   // The last load did not give the whole file; saving over it would lose the original.
   bool LoadFailed = false;
+
+  // The close question (saving on Yes); true when the window may close. Asked once: a
+  // window whose closing was approved closes without asking again.
+  bool MayClose();
+  // Closes without the question, after MayClose approved it.
+  void CloseApproved();
 
   static QString CloseQuestionText(const QString& caption) { return "Save Changes to " + caption + "?"; }
 
@@ -42,9 +50,8 @@ class TfrmChildView : public QMdiSubWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  bool MayClose();
-
   TDocumentHost& host_;
+  bool closeApproved_ = false;
   TImageBox* view_;
 };
 

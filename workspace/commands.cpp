@@ -2,20 +2,9 @@
 
 namespace pictavo {
 
-bool CommandPending(TCommand c) {
-  switch (c) {
-    case TCommand::SaveSettings: case TCommand::Scanner: case TCommand::SelectSource:
-    case TCommand::Acquire: case TCommand::PrintPreview: case TCommand::Print:
-    case TCommand::PrintSetup: case TCommand::ScreenCapture:
-    case TCommand::Wallpaper: case TCommand::Negative:
-    case TCommand::Grayscale: case TCommand::Flip: case TCommand::FlipVertical:
-    case TCommand::FlipHorizontal: case TCommand::RotateLeft: case TCommand::RotateRight:
-    case TCommand::Rotate: case TCommand::Resize: case TCommand::Resample:
-    case TCommand::ImageColors:
-      return true;
-    default:
-      return false;
-  }
+bool CommandPending(TCommand) {
+  // Every command is live; the mechanism stays for work that arrives later.
+  return false;
 }
 
 }  // namespace pictavo

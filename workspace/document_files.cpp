@@ -19,20 +19,33 @@ std::string LocalName(const QString& fileName) { return QFile::encodeName(fileNa
 TDocumentFiles::TDocumentFiles(QWidget& parent, TStatusProgress& progress, TStatusSink status)
     : parent_(parent), progress_(progress), status_(std::move(status)) {}
 
-void TDocumentFiles::Load(TfrmChildView& document, const QString& fileName) {
+TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const QString& fileName) {
   TImageIO& io = document.View()->IO();
   TProgressScope scope(progress_);
+  const QString name = QFileInfo(fileName).fileName();
   try {
     io.LoadFromFile(LocalName(fileName));
-  } catch (const EStreamError& e) {
+  } catch (const std::exception& e) {
     document.LoadFailed = true;
-    ShowErrorBox(&parent_, QString::fromStdString(e.what()));
-    return;
+    ShowErrorBox(&parent_, QString("%1 could not be opened: %2").arg(name, QString::fromStdString(e.what())));
+    return document.View()->Image().Empty() ? lrNothing : lrPartial;
   }
-  if (!io.Aborted) return;
+  if (io.LoadedByContent)
+    status_(QString("%1 is a %2 file whatever its name says; it was read as one.")
+                .arg(name, QString::fromStdString(io.FileFormatName())));
+  if (!io.Aborted) {
+    if (OnFileUsed) OnFileUsed(fileName);
+    return lrComplete;
+  }
   document.LoadFailed = true;
-  status_(QString("%1 could not be read completely: %2")
-              .arg(QFileInfo(fileName).fileName(), QString::fromStdString(io.AbortReason)));
+  const QString reason = QString::fromStdString(io.AbortReason.empty() ? "the data is invalid" : io.AbortReason);
+  if (document.View()->Image().Empty()) {
+    ShowErrorBox(&parent_, QString("%1 could not be opened: %2").arg(name, reason));
+    return lrNothing;
+  }
+  // Part of the picture is better than none (a truncated photo): it stays, with the reason.
+  status_(QString("%1 could not be read completely: %2").arg(name, reason));
+  return lrPartial;
 }
 
 bool TDocumentFiles::SaveTo(TfrmChildView& document, const QString& fileName) {
@@ -43,16 +56,22 @@ bool TDocumentFiles::SaveTo(TfrmChildView& document, const QString& fileName) {
   } catch (const EStreamError& e) {
     ShowErrorBox(&parent_, QString::fromStdString(e.what()));
     return false;
+  } catch (const std::exception& e) {
+    // A codec's own error (the PNG and JPEG writers raise theirs) must not end the
+    // program and every other open document with it.
+    ShowErrorBox(&parent_, QString("%1 was not saved: %2").arg(QFileInfo(fileName).fileName(), e.what()));
+    return false;
   }
   if (io.Aborted) {
     ShowErrorBox(&parent_, QString("%1 was not saved: %2")
                                .arg(QFileInfo(fileName).fileName(), QString::fromStdString(io.AbortReason)));
     return false;
   }
-  document.setWindowTitle(fileName);
+  document.SetCaption(fileName);
   document.Modified = false;
   document.LoadFailed = false;
   status_(QString());
+  if (OnFileUsed) OnFileUsed(fileName);
   return true;
 }
 

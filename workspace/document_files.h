@@ -1,6 +1,6 @@
 #pragma once
 // Loading a document's image from a file and writing it back, with the user told about
-// every failure: platform errors in an error box, damaged files in the status bar.
+// every failure: files that gave nothing in an error box, partly read ones in the status bar.
 #include <QString>
 #include <functional>
 
@@ -16,12 +16,18 @@ class TDocumentFiles {
   using TStatusSink = std::function<void(const QString&)>;
   TDocumentFiles(QWidget& parent, TStatusProgress& progress, TStatusSink status);
 
-  // Loads by extension. Whatever was decoded stays in the image; a file that could not be
-  // read fully marks the document so that Save asks for a new name.
-  void Load(TfrmChildView& document, const QString& fileName);
+  enum TLoadResult { lrComplete, lrPartial, lrNothing };
+  // Loads by extension, or by content when the content is another known format. Whatever
+  // was decoded stays in the image; a file that could not be read fully marks the
+  // document so that Save asks for a new name. A file that gave no pixels at all is
+  // reported in a message box naming it and the reason.
+  TLoadResult Load(TfrmChildView& document, const QString& fileName);
   // Writes the image; on success the caption becomes the name and the document is no
   // longer modified. False (with an error shown) when nothing usable was written.
   bool SaveTo(TfrmChildView& document, const QString& fileName);
+
+  // Told of every file read completely or written.
+  TStatusSink OnFileUsed;
 
  private:
   QWidget& parent_;

@@ -13,6 +13,7 @@ class THelpCommands {
 
  private:
   void ShowTopic(const char* topic);
+  void OfferHelpPath();
   TMainForm& form_;
 };
 

@@ -1,6 +1,7 @@
 #include "workspace/image_file_dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -9,8 +10,8 @@
 
 #include "formats/gif.h"
 #include "imageio/image_io.h"
+#include "imageio/params_pages.h"
 #include "workspace/image_preview.h"
-#include "workspace/main_actions.h"
 
 namespace pictavo {
 
@@ -88,6 +89,22 @@ QString WithFilterExtension(const QString& name, int filterIndex) {
   return name + SaveFilterExtension(filterIndex);
 }
 
+int SaveFilterIndexFor(const QString& name) {
+  const QString pattern = "*." + QFileInfo(name).suffix().toLower();
+  const QStringList patterns = FilterPatterns(kSaveFilter);
+  const int index = int(patterns.indexOf(pattern));
+  if (index >= 0) return index;
+  // Icons, cursors and metafiles have no writer; PNG keeps their colours and transparency.
+  return QFileInfo(name).suffix().isEmpty() ? 0 : int(patterns.indexOf("*.png"));
+}
+
+QString SaveProposal(const QString& name) {
+  const QFileInfo info(name);
+  const QString file = info.completeBaseName() + SaveFilterExtension(SaveFilterIndexFor(name));
+  // Only a document read from a file has a folder of its own to go back to.
+  return info.isAbsolute() && info.dir().exists() ? info.dir().filePath(file) : file;
+}
+
 QString AskOpenImage(QWidget* parent) {
   QFileDialog dialog(parent, "Open");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -108,19 +125,21 @@ QString AskSaveImage(QWidget* parent, TImageIO& io, const QString& suggested) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(SaveFilters());
-  dialog.selectNameFilter(SaveFilters().first());
-  dialog.setDefaultSuffix(SaveFilterExtension(0).mid(1));
+  const int proposed = SaveFilterIndexFor(suggested);
+  dialog.selectNameFilter(SaveFilters().at(proposed));
+  dialog.setDefaultSuffix(SaveFilterExtension(proposed).mid(1));
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog] { dialog.setDefaultSuffix(SaveFilterExtension(FilterIndex(dialog)).mid(1)); });
-  if (!suggested.isEmpty()) dialog.selectFile(QFileInfo(suggested).completeBaseName());
+  if (!suggested.isEmpty()) dialog.selectFile(SaveProposal(suggested));
 
   TImagePreview* preview = AttachPreview(dialog);
   auto* showPreview = new QCheckBox("Preview");
   showPreview->setChecked(true);
   QObject::connect(showPreview, &QCheckBox::toggled, preview, &QWidget::setVisible);
   auto* advanced = new QPushButton("Advanced...");
-  advanced->setEnabled(false);
-  advanced->setToolTip(kNotAvailableYet);
+  QObject::connect(advanced, &QPushButton::clicked, &dialog, [&dialog, &io] {
+    io.ShowParamsDialog(ParamsPagesForExtension(SaveFilterExtension(FilterIndex(dialog)).toStdString()));
+  });
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     const int row = grid->rowCount();
     grid->addWidget(showPreview, row, 0);

@@ -18,6 +18,13 @@ QString SaveFilterExtension(int filterIndex);
 // `name` with the filter's extension appended when it has none of its own.
 QString WithFilterExtension(const QString& name, int filterIndex);
 
+// The save filter proposed for a document named `name`: the one of its own extension,
+// PNG for a format without a writer, the first (JPEG) for a name without extension.
+int SaveFilterIndexFor(const QString& name);
+// The name Save As proposes: the document's own base name with the proposed filter's
+// extension, in the document's own folder when it has one.
+QString SaveProposal(const QString& name);
+
 // The chosen file, or empty when the dialog was cancelled.
 QString AskOpenImage(QWidget* parent);
 // Asks for a name to save under. The document's parameters are copied when the dialog

@@ -17,6 +17,7 @@
 #include "platform/system_clipboard.h"
 #include "workspace/document_names.h"
 #include "workspace/effects_commands.h"
+#include "workspace/error_box.h"
 #include "workspace/program_picture.h"
 #include "workspace/status_progress.h"
 
@@ -36,12 +37,22 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   BuildStatusBar();
   BuildFileView();
   files_ = std::make_unique<TDocumentFiles>(*this, *progress_, [this](const QString& t) { ShowStatus(t); });
+  recent_ = new TRecentFilesMenu(*actions_->Menu(TMenuId::File), actions_->MenuItem(TCommand::Exit));
+  connect(recent_, &TRecentFilesMenu::OpenRequested, this, [this](const QString& path) { OpenDocument(path, false); });
+  connect(recent_, &TRecentFilesMenu::Message, this, &TMainForm::ShowStatus);
+  files_->OnFileUsed = [this](const QString& path) { recent_->Add(path); };
+  settings_ = std::make_unique<TWindowSettings>(*this, *fileView_, *actions_->MenuItem(TCommand::FileView), *recent_);
 
   fileCommands_.Register(commands_);
   editCommands_.Register(commands_);
   viewCommands_.Register(commands_);
   helpCommands_.Register(commands_);
   RegisterEffectsCommands(*this, commands_);
+  imageCommands_.Register(commands_);
+  printCommands_.Register(commands_);
+  wallpaperCommands_.Register(commands_);
+  captureCommands_.Register(commands_);
+  scannerCommands_.Register(commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });
@@ -72,14 +83,8 @@ void TMainForm::BuildStatusBar() {
 }
 
 void TMainForm::BuildFileView() {
-  fileView_ = new QDockWidget("File View", this);
-  fileView_->setObjectName("fileView");
-  fileView_->setFeatures(QDockWidget::DockWidgetClosable);
-  fileView_->setAllowedAreas(Qt::LeftDockWidgetArea);
-  auto* placeholder = new QLabel(QString("The folder tree and file list are\n%1.").arg(QString(kNotAvailableYet).toLower()));
-  placeholder->setAlignment(Qt::AlignCenter);
-  placeholder->setEnabled(false);
-  fileView_->setWidget(placeholder);
+  fileView_ = new TFileViewPanel(this);
+  connect(fileView_, &TFileViewPanel::OpenRequested, this, [this](const QString& path) { OpenFromFileView(*this, path); });
   addDockWidget(Qt::LeftDockWidgetArea, fileView_);
   resizeDocks({fileView_}, {185}, Qt::Horizontal);
   QAction* check = actions_->MenuItem(TCommand::FileView);
@@ -87,6 +92,11 @@ void TMainForm::BuildFileView() {
   connect(fileView_, &QDockWidget::visibilityChanged, check, [this, check](bool visible) {
     if (!isMinimized()) check->setChecked(visible);
   });
+}
+
+void TMainForm::LoadSettings(const QString& path) {
+  const QString error = settings_->Load(path);
+  if (!error.isEmpty()) ShowStatus(error);
 }
 
 void TMainForm::RunCommand(TCommand command) {
@@ -122,10 +132,15 @@ TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
     view->Proc().ResizeCanvas(kBlankSize.width(), kBlankSize.height());
     view->Proc().ClearUndo();
     actions_->MenuItem(TCommand::Undo)->setEnabled(false);
-  } else {
-    files_->Load(*document, fileName);
-    // A file that gave no pixels at all keeps the window's first size rather than a sliver.
-    if (!document->isMaximized() && !document->isMinimized() && !view->Image().Empty()) FitToImage(*document);
+  } else if (files_->Load(*document, fileName) == TDocumentFiles::lrNothing) {
+    // A document that received nothing would look like an empty picture; the reason
+    // has been shown.
+    document->Modified = false;
+    document->close();
+    UpdateCommandStates();
+    return nullptr;
+  } else if (!document->isMaximized() && !document->isMinimized()) {
+    FitToImage(*document);
   }
   document->Modified = false;
   UpdateCommandStates();
@@ -167,6 +182,7 @@ TDocumentState TMainForm::CurrentState() const {
 void TMainForm::UpdateCommandStates() {
   const TDocumentState state = CurrentState();
   sizePanel_->setText(SizeStatusText(state));
+  for (TfrmChildView* doc : Documents()) doc->setWindowModified(doc->Modified);
   ApplyCommandStates(*actions_, state);
 }
 
@@ -206,13 +222,18 @@ void TMainForm::OpenStartupFiles() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  for (TfrmChildView* doc : Documents()) {
-    if (!doc->close()) {
+  // Every question first: a Cancel on any document must leave all of them open.
+  const QList<TfrmChildView*> documents = Documents();
+  for (TfrmChildView* doc : documents) {
+    if (!doc->MayClose()) {
       event->ignore();
       return;
     }
   }
+  for (TfrmChildView* doc : documents) doc->CloseApproved();
   disconnect(idle_);
+  const QString error = settings_->Save();
+  if (!error.isEmpty()) ShowErrorBox(this, "The settings were not saved. " + error);
   QMainWindow::closeEvent(event);
 }
 

@@ -6,17 +6,24 @@
 #include <memory>
 #include <optional>
 
+#include "workspace/capture_commands.h"
 #include "workspace/child_view.h"
 #include "workspace/command_states.h"
 #include "workspace/command_table.h"
 #include "workspace/document_files.h"
 #include "workspace/edit_commands.h"
 #include "workspace/file_commands.h"
+#include "workspace/file_view_panel.h"
 #include "workspace/help_commands.h"
+#include "workspace/image_commands.h"
 #include "workspace/main_actions.h"
+#include "workspace/print_commands.h"
+#include "workspace/recent_files_menu.h"
+#include "workspace/scanner_commands.h"
 #include "workspace/view_commands.h"
+#include "workspace/wallpaper_commands.h"
+#include "workspace/window_settings.h"
 
-class QDockWidget;
 class QLabel;
 class QMdiArea;
 
@@ -36,7 +43,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void OpenOnFirstShow(QStringList files);
 
   // Creates and shows a document: blank (300 x 300, white) when asked or when no such
-  // file exists, else loaded from the file and fitted to its image.
+  // file exists, else loaded from the file and fitted to its image. Null when the file
+  // gave no picture at all (the user has been told why).
   TfrmChildView* OpenDocument(const QString& fileName, bool blank);
   TfrmChildView* ActiveDocument() const;
   QList<TfrmChildView*> Documents() const;
@@ -52,8 +60,13 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TMainActions& Actions() { return *actions_; }
   TDocumentFiles& Files() { return *files_; }
   QMdiArea* MdiArea() const { return mdi_; }
-  QDockWidget* FileViewPanel() const { return fileView_; }
+  TFileViewPanel* FileViewPanel() const { return fileView_; }
+  TRecentFilesMenu& RecentFiles() { return *recent_; }
+  // Applies the settings file before the window first shows; it is written back on close.
+  void LoadSettings(const QString& path);
   TFileCommands& FileCommands() { return fileCommands_; }
+  TPrintCommands& PrintCommands() { return printCommands_; }
+  TScannerCommands& ScannerCommands() { return scannerCommands_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -78,12 +91,19 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel* hintPanel_ = nullptr;
   QLabel* sizePanel_ = nullptr;
   TStatusProgress* progress_ = nullptr;
-  QDockWidget* fileView_ = nullptr;
+  TFileViewPanel* fileView_ = nullptr;
+  TRecentFilesMenu* recent_ = nullptr;
+  std::unique_ptr<TWindowSettings> settings_;
   std::unique_ptr<TDocumentFiles> files_;
   TFileCommands fileCommands_{*this};
   TEditCommands editCommands_{*this};
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
+  TImageCommands imageCommands_{*this};
+  TPrintCommands printCommands_{*this};
+  TWallpaperCommands wallpaperCommands_{*this};
+  TCaptureCommands captureCommands_{*this};
+  TScannerCommands scannerCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;

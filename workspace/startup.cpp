@@ -7,6 +7,7 @@
 #include "imageio/stream.h"
 #include "imageio/params.h"
 #include "processing/ui/effects_dialog_ui.h"
+#include "view/ui/params_dialog.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -27,6 +28,7 @@ int RunDesktopProgram(int argc, char** argv) {
   InstallFormatCodecs();
   InstallLzwHooks();
   RegisterEffectsDialogUi();
+  InstallParamsDialog();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();
@@ -36,8 +38,7 @@ int RunDesktopProgram(int argc, char** argv) {
   TMainForm form;
   form.OpenOnFirstShow(QApplication::arguments().mid(1));
   // Placed before it shows, so that the dialogs it opens at once can centre on it.
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    form.move(screen->availableGeometry().center() - form.rect().center());
+  form.LoadSettings(TWindowSettings::DefaultPath());
   splash->close();
   form.show();
   return QApplication::exec();

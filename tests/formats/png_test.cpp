@@ -317,10 +317,11 @@ TEST_F(PngFiles, MaskDecidesBetweenAlphaChannelTransparentEntryAndNone) {
   }
 }
 
-TEST_F(PngFiles, OneBitAndOutOfRangeDepthsWriteBlackAndWhite) {
+TEST_F(PngFiles, OneBitAndOutOfRangeDepthsKeepTwoColoursInAOneBitPalette) {
+  const TBgrTriple red{0, 0, 255}, blue{255, 0, 0};
   TBitmap twoColours(9, 2, pxRgb24);
   twoColours.Fill(RgbColor(255, 0, 0));
-  twoColours.SetPixel(4, 1, {255, 0, 0});
+  twoColours.SetPixel(4, 1, blue);
   for (int bits : {1, 0, -3}) {
     SCOPED_TRACE(bits);
     TImageParams params;
@@ -329,13 +330,22 @@ TEST_F(PngFiles, OneBitAndOutOfRangeDepthsWriteBlackAndWhite) {
     const Bytes png = WritePng(twoColours, params);
     const Bytes ihdr = Chunk(png, "IHDR");
     EXPECT_EQ(ihdr[8], 1);
-    EXPECT_EQ(ihdr[9], 0);
+    EXPECT_EQ(ihdr[9], 3);
+    EXPECT_EQ(Chunk(png, "PLTE").size(), 6u);
     TImageParams read;
     const TPngRead r = ReadPng(png, read, false);
-    ASSERT_EQ(r.Bitmap.PixelFormat(), pxMono1);
-    EXPECT_EQ(r.Bitmap.GetPixel(4, 1).Red, 0);
-    EXPECT_EQ(r.Bitmap.GetPixel(5, 1).Red, 255);
+    ASSERT_EQ(r.Bitmap.PixelFormat(), pxRgb24);
+    EXPECT_EQ(r.Bitmap.GetPixel(4, 1), blue);
+    EXPECT_EQ(r.Bitmap.GetPixel(5, 1), red);
   }
+  TBitmap blackWhite(9, 2, pxRgb24);
+  blackWhite.SetPixel(4, 1, {255, 255, 255});
+  TImageParams bw;
+  bw.BitsPerSample = 1;
+  bw.SamplesPerPixel = 1;
+  const Bytes gray = WritePng(blackWhite, bw);
+  EXPECT_EQ(Chunk(gray, "IHDR")[9], 0);
+  EXPECT_TRUE(Chunk(gray, "PLTE").empty());
   TImageParams deep;
   deep.BitsPerSample = 16;
   deep.SamplesPerPixel = 1;

@@ -24,10 +24,24 @@ int Distance(TBgrTriple a, TBgrTriple b) {
   return std::abs(a.Blue - b.Blue) + std::abs(a.Green - b.Green) + std::abs(a.Red - b.Red);
 }
 
-TEST(ColorQuantizer, BoxSplitFillsOneEntryPerBoxAndLeavesTheRest) {
-  const TBitmap one = Filled(10, 10, {50, 100, 200});
+TEST(ColorQuantizer, ColoursThatFitAreKeptExactlyAndTheRestLeft) {
+  TBitmap four = Filled(8, 4, {255, 255, 255});
+  const TBgrTriple colours[] = {{199, 6, 214}, {30, 20, 10}, {255, 128, 0}};
+  for (std::int32_t x = 0; x < 3; ++x) four.SetPixel(x, 1, colours[x]);
   std::vector<TBgrTriple> palette(16, kSentinel);
-  TColorQuantizer q(one, palette.data(), 16);
+  TColorQuantizer q(four, palette.data(), 16);
+  for (TBgrTriple c : {TBgrTriple{255, 255, 255}, colours[0], colours[1], colours[2]})
+    EXPECT_EQ(palette[std::size_t(q.ColorIndex(c))], c);
+  EXPECT_TRUE(std::all_of(palette.begin() + 4, palette.end(), [](TBgrTriple c) { return c == kSentinel; }));
+  // A colour the picture lacks gets the nearest of its own.
+  EXPECT_EQ(palette[std::size_t(q.ColorIndex({250, 250, 250}))], (TBgrTriple{255, 255, 255}));
+}
+
+TEST(ColorQuantizer, BoxSplitFillsOneEntryPerBoxAndLeavesTheRest) {
+  TBitmap two = Filled(10, 10, {50, 100, 200});
+  two.SetPixel(3, 3, {51, 101, 201});
+  std::vector<TBgrTriple> palette(16, kSentinel);
+  TColorQuantizer q(two, palette.data(), 1);
   // The box mean in 5-bit units, shifted back: blue 50>>3=6, green 12, red 25.
   EXPECT_EQ(palette[0], (TBgrTriple{48, 96, 200}));
   EXPECT_TRUE(std::all_of(palette.begin() + 1, palette.end(), [](TBgrTriple c) { return c == kSentinel; }));
@@ -38,8 +52,9 @@ TEST(ColorQuantizer, BoxSplitFillsOneEntryPerBoxAndLeavesTheRest) {
 TEST(ColorQuantizer, BoxSplitSeparatesColoursAndMapsCellsOutsideEveryBoxToZero) {
   TBitmap b = Filled(8, 8, {0, 0, 0});
   for (std::int32_t x = 0; x < 8; ++x) b.SetPixel(x, 7, {255, 255, 255});
+  b.SetPixel(0, 0, {4, 4, 4});  // a third colour, in black's cell, so the colours do not fit
   std::vector<TBgrTriple> palette(16, kSentinel);
-  TColorQuantizer q(b, palette.data(), 16);
+  TColorQuantizer q(b, palette.data(), 2);
   EXPECT_EQ(palette[0], (TBgrTriple{0, 0, 0}));
   EXPECT_EQ(palette[1], (TBgrTriple{248, 248, 248}));
   EXPECT_EQ(palette[2], kSentinel);
@@ -106,7 +121,7 @@ TEST(ColorQuantizer, AcceptsOneBitPictures) {
   std::vector<TBgrTriple> palette(4, kSentinel);
   TColorQuantizer q(mono, palette.data(), 4);
   EXPECT_EQ(palette[q.ColorIndex({0, 0, 0})], (TBgrTriple{0, 0, 0}));
-  EXPECT_EQ(palette[q.ColorIndex({255, 255, 255})], (TBgrTriple{248, 248, 248}));
+  EXPECT_EQ(palette[q.ColorIndex({255, 255, 255})], (TBgrTriple{255, 255, 255}));
 }
 
 TEST(ReduceToTwoColors, DarkerColourIsIndexZeroWhateverComesFirst) {
