@@ -80,6 +80,19 @@ if(PICTAVO_TESTS)
     add_test(NAME gui.startup_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/startup_on_display.sh $<TARGET_FILE:pictavo>)
     set_tests_properties(gui.startup_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+    add_test(NAME gui.settings_on_display
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/settings_on_display.sh $<TARGET_FILE:pictavo>)
+    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+  endif()
+
+  # The wallpaper with a session bus of its own, as a desktop session has one.
+  find_program(DBUS_RUN_SESSION dbus-run-session)
+  if(DBUS_RUN_SESSION)
+    foreach(stem wallpaper_test desktop_bus_test)
+      add_test(NAME gui.${stem}.session_bus COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:test_gui_${stem}>)
+      set_tests_properties(gui.${stem}.session_bus PROPERTIES LABELS gui
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")
+    endforeach()
   endif()
 
   # Screen capture on a real X display with a window manager.

@@ -169,22 +169,6 @@ void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImag
   }
 }
 
-// The raster's set bits are white: a table of (black, white) is the raster as read,
-// (white, black) its inverse, and any other pair of colours is kept as colour.
-void ApplyMonoPalette(TBitmap& bitmap, const TImageParams& params) {
-  const auto& map = params.ColorMap;
-  constexpr TBgrTriple kBlack{0, 0, 0}, kWhite{255, 255, 255};
-  if (map.size() < 2 || (map[0] == kBlack && map[1] == kWhite)) return;
-  if (map[0] == kWhite && map[1] == kBlack) {
-    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-      std::uint8_t* row = bitmap.RowStart(y);
-      for (std::int64_t i = 0; i < bitmap.RowBytes(); ++i) row[i] = std::uint8_t(~row[i]);
-    }
-    return;
-  }
-  ExpandToRgb24(bitmap, bitmap, map[0], map[1]);
-}
-
 void ReadRle(TStream& stream, const TBmpLayout& l, std::int64_t rleSize, TBitmap& bitmap,
              const TImageParams& params, TIOProgress& progress) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(rleSize));
@@ -242,7 +226,7 @@ void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool
     ReadRle(stream, l, rleSize, bitmap, params, progress);
   } else {
     ReadRows(stream, l, bitmap, params, progress);
-    if (l.Bits == 1) ApplyMonoPalette(bitmap, params);
+    if (l.Bits == 1 && params.ColorMap.size() >= 2) ApplyTwoColourPalette(bitmap, params.ColorMap[0], params.ColorMap[1]);
   }
 }
 

@@ -41,6 +41,10 @@ void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TIOProgress* pro
 // The same with the colours of clear and set bits given (a two-colour palette).
 void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TBgrTriple clear, TBgrTriple set,
                    TIOProgress* progress = nullptr);
+// Gives a pxMono1 picture read from a file or a clipboard the colours of its two-entry
+// palette: (black, white) leaves it as it is, (white, black) inverts it, and any other pair
+// makes it a pxRgb24 picture of those colours.
+void ApplyTwoColourPalette(TBitmap& bitmap, TBgrTriple clear, TBgrTriple set);
 // The entry with the smallest sum of absolute channel differences; the first on ties.
 int NearestPaletteIndex(const TBgrTriple* palette, int count, TBgrTriple colour);
 // Replaces every pixel of a pxRgb24 picture by its palette colour; the palette goes to

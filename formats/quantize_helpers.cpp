@@ -102,6 +102,15 @@ void ExpandToRgb24(const TBitmap& source, TBitmap& destination, TBgrTriple clear
   destination = std::move(out);
 }
 
+void ApplyTwoColourPalette(TBitmap& bitmap, TBgrTriple clear, TBgrTriple set) {
+  constexpr TBgrTriple kBlack{0, 0, 0}, kWhite{255, 255, 255};
+  if (bitmap.PixelFormat() != pxMono1 || (clear == kBlack && set == kWhite)) return;
+  if (clear == kWhite && set == kBlack)
+    InvertBits(bitmap);
+  else
+    ExpandToRgb24(bitmap, bitmap, clear, set);
+}
+
 int NearestPaletteIndex(const TBgrTriple* palette, int count, TBgrTriple colour) {
   int best = 0, bestDistance = 1 << 30;
   for (int i = 0; i < count; ++i) {

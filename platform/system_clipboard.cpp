@@ -60,6 +60,18 @@ QByteArray PngOf(const TDibBytes& dib) {
   return png;
 }
 
+// What another program offers: Qt's own image, else the first encoded image type Qt reads
+// (the platform does not always turn image/png into an image of its own).
+QImage OfferedImage(const QMimeData& data) {
+  if (data.hasImage()) return qvariant_cast<QImage>(data.imageData());
+  for (const QString& format : data.formats()) {
+    if (!format.startsWith("image/")) continue;
+    const QImage image = QImage::fromData(data.data(format));
+    if (!image.isNull()) return image;
+  }
+  return {};
+}
+
 }  // namespace
 
 QMimeData* DibToMimeData(const TDibBytes& dib) {
@@ -74,9 +86,8 @@ std::optional<TDibBytes> MimeDataToDib(const QMimeData& data) {
   const QByteArray bmp = data.data(kBmpType);
   if (bmp.size() > qsizetype(kFileHeaderSize + kInfoHeaderSize) && bmp.startsWith("BM"))
     return TDibBytes(bmp.begin() + kFileHeaderSize, bmp.end());
-  if (!data.hasImage()) return std::nullopt;
   TBitmap bitmap;
-  if (!QImageToBitmap(qvariant_cast<QImage>(data.imageData()), bitmap)) return std::nullopt;
+  if (!QImageToBitmap(OfferedImage(data), bitmap)) return std::nullopt;
   return BitmapToClipboardDib(bitmap, 0, 0, 0, 0);
 }
 

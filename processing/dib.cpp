@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "formats/quantize.h"
 #include "processing/region.h"
 
 namespace pictavo {
@@ -178,6 +179,7 @@ int DibToBitmap(std::span<const std::uint8_t> dib, TBitmap& bitmap, std::string*
     const std::int64_t y = h.TopDown ? row : h.Height - 1 - row;
     ConvertRow(h, dib.data() + h.DataOffset + row * h.RowBytes, out.RowStart(std::int32_t(y)), palette);
   }
+  if (h.BitCount == 1 && entries >= 2) ApplyTwoColourPalette(out, palette[0], palette[1]);
   out.Modified = bitmap.Modified;
   bitmap = std::move(out);
   return int(h.BitCount);

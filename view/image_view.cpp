@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
@@ -19,6 +20,7 @@ TImageView::TImageView(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setCursor(Qt::CrossCursor);
+  viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   SyncMasksToImage();
@@ -76,22 +78,27 @@ QPoint TImageView::ScrollOffset() const {
 }
 
 void TImageView::SetZoom(double percent) {
+  SetZoomAbout(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void TImageView::SetZoomAbout(double percent, QPointF at) {
   if (!(percent > 0)) return;
-  const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
   const TViewGeometry before = Geometry();
-  const QPointF anchor((centre.x() + before.Scroll.x()) / before.Scale(),
-                       (centre.y() + before.Scroll.y()) / before.Scale());
+  const QPointF anchor((at.x() + before.Scroll.x()) / before.Scale(), (at.y() + before.Scroll.y()) / before.Scale());
   zoom_ = percent;
   UpdateScrollBars();
   const double scale = Geometry().Scale();
-  horizontalScrollBar()->setValue(int(std::lround(anchor.x() * scale - centre.x())));
-  verticalScrollBar()->setValue(int(std::lround(anchor.y() * scale - centre.y())));
+  horizontalScrollBar()->setValue(int(std::lround(anchor.x() * scale - at.x())));
+  verticalScrollBar()->setValue(int(std::lround(anchor.y() * scale - at.y())));
   viewport()->update();
+  emit ZoomChange();
 }
 
-void TImageView::Fit() {
-  SetZoom(FitZoom(QSize(image_.Width(), image_.Height()), maximumViewportSize(), devicePixelRatioF()));
+double TImageView::FitZoom() const {
+  return pictavo::FitZoom(QSize(image_.Width(), image_.Height()), maximumViewportSize(), devicePixelRatioF());
 }
+
+void TImageView::Fit() { SetZoom(FitZoom()); }
 
 QSize TImageView::Extent() const {
   const int frame = 2 * frameWidth();
@@ -100,7 +107,10 @@ QSize TImageView::Extent() const {
 
 void TImageView::UpdateScrollBars() {
   const QSize shown = Geometry().ShownSize().toSize();
-  const QSize port = viewport()->size();
+  // A picture that fits without scroll bars gets none, even while they are still shown.
+  const QSize room = maximumViewportSize();
+  const bool fits = shown.width() <= room.width() && shown.height() <= room.height();
+  const QSize port = fits ? room : viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, shown.width() - port.width()));
   verticalScrollBar()->setRange(0, std::max(0, shown.height() - port.height()));
   horizontalScrollBar()->setPageStep(port.width());
@@ -165,6 +175,8 @@ void TImageView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TImageView::mouseMoveEvent(QMouseEvent* event) {
+  const TViewGeometry g = Geometry();
+  emit PointerMove(g.ImagePixelAt(event->position()), !image_.Empty() && g.ImageRect().contains(event->position()));
   if (!dragging_) return;
   dragRect_ = QRect(dragStart_, Geometry().ImagePixelAt(event->position())).normalized();
   viewport()->update();
@@ -184,6 +196,25 @@ void TImageView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TImageView::contextMenuEvent(QContextMenuEvent* event) {
   if (contextMenu_) contextMenu_->exec(event->globalPos());
+}
+
+// Ctrl with the wheel zooms about the pointer, one step of 1.25 a notch; the wheel alone
+// scrolls.
+void TImageView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0) return;
+  const double wanted = zoom_ * std::pow(1.25, notches);
+  SetZoomAbout(notches > 0 ? wanted : std::max(wanted, std::min(zoom_, MinimumZoom())), event->position());
+  event->accept();
+}
+
+void TImageView::leaveEvent(QEvent* event) {
+  QAbstractScrollArea::leaveEvent(event);
+  emit PointerMove(QPoint(), false);
 }
 
 }  // namespace pictavo

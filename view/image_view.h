@@ -34,6 +34,12 @@ class TImageView : public QAbstractScrollArea, public TViewLink {
   double Zoom() const { return zoom_; }
   // Ignored unless greater than 0; keeps the point at the viewport's centre where it can.
   void SetZoom(double percent);
+  // The same, keeping the image point under `anchor` (viewport coordinates) in its place.
+  void SetZoomAbout(double percent, QPointF anchor);
+  // The zoom at which the whole image fits the control.
+  double FitZoom() const;
+  // How far zooming out goes: 25 %, or further down to what fits.
+  double MinimumZoom() const { return std::min(25.0, FitZoom()); }
   // The largest zoom at which the whole image fits the control.
   void Fit();
   // The size the control needs to show the whole image at the current zoom.
@@ -62,6 +68,9 @@ class TImageView : public QAbstractScrollArea, public TViewLink {
   // Progress of the view's long operations, in percent.
   void Progress(int percent);
   void SelectionChange();
+  void ZoomChange();
+  // The pointer moved over the image (`inside`) or off it.
+  void PointerMove(QPoint imagePixel, bool inside);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -71,6 +80,8 @@ class TImageView : public QAbstractScrollArea, public TViewLink {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void UpdateScrollBars();

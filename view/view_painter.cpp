@@ -3,7 +3,11 @@
 #include <QPixmap>
 #include <QRegion>
 
+#include <algorithm>
+#include <cmath>
+
 #include "view/bitmap_image.h"
+#include "view/view_downscale.h"
 
 namespace pictavo {
 
@@ -27,6 +31,14 @@ void PaintImagePart(QPainter& painter, TBitmap& image, const TViewGeometry& g, c
   if (source.isEmpty()) return;
   const QRectF target(g.ImageToViewport(source.topLeft()),
                       g.ImageToViewport(QPointF(source.right() + 1, source.bottom() + 1)));
+  if (g.Zoom < 100) {
+    // Zoomed out, each device pixel shows the mean of the pixels it covers.
+    const QSizeF device = target.size() * g.PixelRatio;
+    const QSize cells(std::clamp(int(std::lround(device.width())), 1, source.width()),
+                      std::clamp(int(std::lround(device.height())), 1, source.height()));
+    painter.drawImage(target, AverageDown(image, source, cells));
+    return;
+  }
   // The wrapper shares the rows; only the pixels under `exposed` are read.
   painter.drawImage(target, WrapBitmap(image), QRectF(source));
 }

@@ -15,7 +15,8 @@ constexpr int kChessSquare = 6;
 
 QColor ToQColor(TColor c);
 
-// Paints `exposed` (viewport coordinates): the image pixels that cover it, unfiltered,
+// Paints `exposed` (viewport coordinates): the image pixels that cover it, sharp at 100 %
+// and above and averaged below it,
 // and chessboard squares of the background colour and its inverse elsewhere.
 void PaintViewArea(QPainter& painter, TBitmap& image, const TViewGeometry& geometry,
                    const QRect& exposed, TColor background);

@@ -36,6 +36,8 @@ class TfrmChildView : public QMdiSubWindow {
   bool Modified = false;
   // The last load did not give the whole file; saving over it would lose the original.
   bool LoadFailed = false;
+  // How many images the document's file holds (TIFF pages, GIF frames, icon images).
+  int ImageCount = 1;
 
   // The close question (saving on Yes); true when the window may close. Asked once: a
   // window whose closing was approved closes without asking again.

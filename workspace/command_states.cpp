@@ -16,10 +16,10 @@ constexpr TCommand kMenuItemsNeedingDocument[] = {
     Save, SaveSettings, Print, PrintPreview, CopyImage, CopySelection, Paste, PasteIntoSelection,
     ClearSelection, Crop, Effects, Flip, Negative, Resize, Resample, ImageColors, ZoomIn, ZoomOut,
     ActualSize, Cascade, Tile, Arrange, MinimizeAll, Grayscale, ColorAdjust, RotateLeft, RotateRight,
-    Rotate, Wallpaper};
+    Rotate, Wallpaper, FitToWindow};
 
 constexpr TCommand kContextItemsNeedingDocument[] = {RotateLeft, RotateRight, Crop, CopyImage,
-                                                      CopySelection, Print, Effects, Undo};
+                                                      CopySelection, Print, Effects, Undo, FitToWindow};
 
 }  // namespace
 

@@ -14,10 +14,7 @@ enum class TCommand : std::uint8_t {
   ZoomIn, ZoomOut, ActualSize, FileView,
   Cascade, Tile, Arrange, MinimizeAll,
   Help, Support, Website, About,
+  FitToWindow, PreviousImage, NextImage, CloseDocument, DropSelection,
 };
-
-// Commands whose work arrives with later parts of the program: present with their
-// captions, but disabled and explained.
-bool CommandPending(TCommand command);
 
 }  // namespace pictavo

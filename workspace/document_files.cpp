@@ -19,7 +19,8 @@ std::string LocalName(const QString& fileName) { return QFile::encodeName(fileNa
 TDocumentFiles::TDocumentFiles(QWidget& parent, TStatusProgress& progress, TStatusSink status)
     : parent_(parent), progress_(progress), status_(std::move(status)) {}
 
-TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const QString& fileName) {
+TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const QString& fileName,
+                                                 QString* nothingMessage) {
   TImageIO& io = document.View()->IO();
   TProgressScope scope(progress_);
   const QString name = QFileInfo(fileName).fileName();
@@ -27,11 +28,16 @@ TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const 
     io.LoadFromFile(LocalName(fileName));
   } catch (const std::exception& e) {
     document.LoadFailed = true;
-    ShowErrorBox(&parent_, QString("%1 could not be opened: %2").arg(name, QString::fromStdString(e.what())));
-    return document.View()->Image().Empty() ? lrNothing : lrPartial;
+    const QString message = QString("%1 could not be opened: %2").arg(name, QString::fromStdString(e.what()));
+    const TLoadResult result = document.View()->Image().Empty() ? lrNothing : lrPartial;
+    if (result == lrNothing && nothingMessage)
+      *nothingMessage = message;
+    else
+      ShowErrorBox(&parent_, message);
+    return result;
   }
   if (io.LoadedByContent)
-    status_(QString("%1 is a %2 file whatever its name says; it was read as one.")
+    status_(QString("%1 is a %2 file despite its name, and was read as one.")
                 .arg(name, QString::fromStdString(io.FileFormatName())));
   if (!io.Aborted) {
     if (OnFileUsed) OnFileUsed(fileName);
@@ -40,7 +46,11 @@ TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const 
   document.LoadFailed = true;
   const QString reason = QString::fromStdString(io.AbortReason.empty() ? "the data is invalid" : io.AbortReason);
   if (document.View()->Image().Empty()) {
-    ShowErrorBox(&parent_, QString("%1 could not be opened: %2").arg(name, reason));
+    const QString message = QString("%1 could not be opened: %2").arg(name, reason);
+    if (nothingMessage)
+      *nothingMessage = message;
+    else
+      ShowErrorBox(&parent_, message);
     return lrNothing;
   }
   // Part of the picture is better than none (a truncated photo): it stays, with the reason.

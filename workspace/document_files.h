@@ -20,8 +20,9 @@ class TDocumentFiles {
   // Loads by extension, or by content when the content is another known format. Whatever
   // was decoded stays in the image; a file that could not be read fully marks the
   // document so that Save asks for a new name. A file that gave no pixels at all is
-  // reported in a message box naming it and the reason.
-  TLoadResult Load(TfrmChildView& document, const QString& fileName);
+  // reported in a message box naming it and the reason, or, when `nothingMessage` is
+  // given, that text is left there for the caller to show once the document is gone.
+  TLoadResult Load(TfrmChildView& document, const QString& fileName, QString* nothingMessage = nullptr);
   // Writes the image; on success the caption becomes the name and the document is no
   // longer modified. False (with an error shown) when nothing usable was written.
   bool SaveTo(TfrmChildView& document, const QString& fileName);

@@ -4,12 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -17,9 +21,11 @@
 #include "platform/system_clipboard.h"
 #include "workspace/document_names.h"
 #include "workspace/effects_commands.h"
-#include "workspace/error_box.h"
 #include "workspace/program_picture.h"
+#include "workspace/dropped_files.h"
+#include "workspace/error_box.h"
 #include "workspace/status_progress.h"
+#include "workspace/view_status.h"
 
 namespace pictavo {
 
@@ -47,12 +53,16 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   editCommands_.Register(commands_);
   viewCommands_.Register(commands_);
   helpCommands_.Register(commands_);
-  RegisterEffectsCommands(*this, commands_);
   imageCommands_.Register(commands_);
   printCommands_.Register(commands_);
   wallpaperCommands_.Register(commands_);
   captureCommands_.Register(commands_);
   scannerCommands_.Register(commands_);
+  pageCommands_.Register(commands_);
+  shortcuts_.Register(commands_);
+  shortcuts_.Install();
+  setAcceptDrops(true);
+  RegisterEffectsCommands(*this, commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });
@@ -79,6 +89,7 @@ void TMainForm::BuildStatusBar() {
   progress_ = new TStatusProgress;
   statusBar()->addWidget(hintPanel_);
   statusBar()->addWidget(sizePanel_);
+  viewStatus_ = new TViewStatus(*statusBar());
   statusBar()->addPermanentWidget(progress_);
 }
 
@@ -124,7 +135,11 @@ TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
   view->Proc().Clipboard = &SystemClipboard();
   connect(view, &TImageView::Progress, progress_, &TStatusProgress::SetPercent);
   connect(view, &TImageView::SelectionChange, this, &TMainForm::UpdateCommandStates);
+  connect(view, &TImageView::ZoomChange, this, &TMainForm::UpdateCommandStates);
+  connect(view, &TImageView::PointerMove, this,
+          [this, view](QPoint pixel, bool inside) { viewStatus_->ShowPointer(*view, pixel, inside); });
   mdi_->addSubWindow(document);
+  PlaceNewDocument(*document);
   document->show();
   mdi_->setActiveSubWindow(document);
 
@@ -132,19 +147,36 @@ TfrmChildView* TMainForm::OpenDocument(const QString& fileName, bool blank) {
     view->Proc().ResizeCanvas(kBlankSize.width(), kBlankSize.height());
     view->Proc().ClearUndo();
     actions_->MenuItem(TCommand::Undo)->setEnabled(false);
-  } else if (files_->Load(*document, fileName) == TDocumentFiles::lrNothing) {
-    // A document that received nothing would look like an empty picture; the reason
-    // has been shown.
+  } else if (QString failure; files_->Load(*document, fileName, &failure) == TDocumentFiles::lrNothing) {
+    // A document that received nothing would look like an empty picture; it goes before
+    // the reason is shown.
     document->Modified = false;
     document->close();
     UpdateCommandStates();
+    ShowErrorBox(this, failure);
     return nullptr;
-  } else if (!document->isMaximized() && !document->isMinimized()) {
-    FitToImage(*document);
+  } else {
+    document->ImageCount = CountImages(view->IO());
+    if (!document->isMaximized() && !document->isMinimized()) FitToImage(*document);
   }
   document->Modified = false;
   UpdateCommandStates();
   return document;
+}
+
+// Each new window a title bar's height below and right of the last, back to the corner
+// when that would leave the area; the system would stack them all on the same place.
+void TMainForm::PlaceNewDocument(TfrmChildView& document) {
+  const QList<TfrmChildView*> documents = Documents();
+  QPoint at(0, 0);
+  if (documents.size() > 1) {
+    const TfrmChildView* last = documents[documents.size() - 2];
+    const int step = document.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &document);
+    at = last->pos() + QPoint(step, step);
+    const QSize area = mdi_->viewport()->size();
+    if (at.x() + document.width() / 2 > area.width() || at.y() + document.height() / 2 > area.height()) at = QPoint(0, 0);
+  }
+  document.move(at);
 }
 
 void TMainForm::FitToImage(TfrmChildView& document) {
@@ -155,6 +187,10 @@ void TMainForm::FitToImage(TfrmChildView& document) {
   size.setWidth(std::min(size.width(), area.width()));
   size.setHeight(std::min(size.height(), area.height() - 5));
   document.resize(size);
+  // A window that now reaches past the area moves back inside it.
+  const QPoint inside(std::max(0, std::min(document.x(), area.width() - size.width())),
+                      std::max(0, std::min(document.y(), area.height() - 5 - size.height())));
+  document.move(inside);
 }
 
 void TMainForm::RunDocumentCommand(TfrmChildView& document, TCommand command) {
@@ -183,6 +219,9 @@ void TMainForm::UpdateCommandStates() {
   const TDocumentState state = CurrentState();
   sizePanel_->setText(SizeStatusText(state));
   for (TfrmChildView* doc : Documents()) doc->setWindowModified(doc->Modified);
+  TfrmChildView* active = ActiveDocument();
+  viewStatus_->Refresh(active);
+  shortcuts_.UpdateStates(active && PageInfoOf(*active).Count > 1, state.HasSelection);
   ApplyCommandStates(*actions_, state);
 }
 
@@ -202,6 +241,17 @@ bool TMainForm::event(QEvent* event) {
     return true;
   }
   return QMainWindow::event(event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& file : files) OpenDocument(file, false);
 }
 
 void TMainForm::OpenOnFirstShow(QStringList files) { startupFiles_ = std::move(files); }

@@ -10,6 +10,7 @@
 #include "workspace/child_view.h"
 #include "workspace/command_states.h"
 #include "workspace/command_table.h"
+#include "workspace/document_pages.h"
 #include "workspace/document_files.h"
 #include "workspace/edit_commands.h"
 #include "workspace/file_commands.h"
@@ -20,6 +21,7 @@
 #include "workspace/print_commands.h"
 #include "workspace/recent_files_menu.h"
 #include "workspace/scanner_commands.h"
+#include "workspace/standard_shortcuts.h"
 #include "workspace/view_commands.h"
 #include "workspace/wallpaper_commands.h"
 #include "workspace/window_settings.h"
@@ -30,6 +32,7 @@ class QMdiArea;
 namespace pictavo {
 
 class TStatusProgress;
+class TViewStatus;
 
 class TMainForm : public QMainWindow, public TDocumentHost {
   Q_OBJECT
@@ -67,6 +70,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TFileCommands& FileCommands() { return fileCommands_; }
   TPrintCommands& PrintCommands() { return printCommands_; }
   TScannerCommands& ScannerCommands() { return scannerCommands_; }
+  TViewStatus& ViewStatus() { return *viewStatus_; }
+  TStandardShortcuts& Shortcuts() { return shortcuts_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -77,12 +82,15 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   TDocumentState CurrentState() const;
   void BuildStatusBar();
   void BuildFileView();
   void FitToImage(TfrmChildView& document);
+  void PlaceNewDocument(TfrmChildView& document);
   void OpenStartupFiles();
   void OnIdle();
 
@@ -94,6 +102,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TFileViewPanel* fileView_ = nullptr;
   TRecentFilesMenu* recent_ = nullptr;
   std::unique_ptr<TWindowSettings> settings_;
+  TViewStatus* viewStatus_ = nullptr;
   std::unique_ptr<TDocumentFiles> files_;
   TFileCommands fileCommands_{*this};
   TEditCommands editCommands_{*this};
@@ -104,6 +113,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TWallpaperCommands wallpaperCommands_{*this};
   TCaptureCommands captureCommands_{*this};
   TScannerCommands scannerCommands_{*this};
+  TPageCommands pageCommands_{*this};
+  TStandardShortcuts shortcuts_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;

@@ -6,8 +6,8 @@
 #include "formats/install.h"
 #include "imageio/stream.h"
 #include "imageio/params.h"
-#include "processing/ui/effects_dialog_ui.h"
 #include "view/ui/params_dialog.h"
+#include "processing/ui/effects_dialog_ui.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -27,8 +27,8 @@ int RunDesktopProgram(int argc, char** argv) {
   ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
-  RegisterEffectsDialogUi();
   InstallParamsDialog();
+  RegisterEffectsDialogUi();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();

@@ -1,5 +1,7 @@
 #include "workspace/status_progress.h"
 
+#include <QCoreApplication>
+
 namespace pictavo {
 
 TStatusProgress::TStatusProgress(QWidget* parent) : QProgressBar(parent) {
@@ -14,6 +16,9 @@ void TStatusProgress::SetPercent(int percent) {
   setValue(percent);
   show();
   repaint();
+  // The windows repaint while a large file loads; clicks and keys wait, as no command may
+  // run in the middle of one.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TStatusProgress::Finish() {

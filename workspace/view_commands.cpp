@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QMdiArea>
+#include <algorithm>
 
 #include "workspace/child_view.h"
 #include "workspace/main_actions.h"
@@ -25,6 +26,9 @@ void TViewCommands::Register(TCommandTable& table) {
   table[TCommand::ActualSize] = [this] {
     if (TfrmChildView* doc = form_.ActiveDocument()) doc->View()->SetZoom(100);
   };
+  table[TCommand::FitToWindow] = [this] {
+    if (TfrmChildView* doc = form_.ActiveDocument()) doc->View()->Fit();
+  };
   table[TCommand::FileView] = [this] {
     form_.FileViewPanel()->setVisible(form_.Actions().MenuItem(TCommand::FileView)->isChecked());
   };
@@ -35,8 +39,15 @@ void TViewCommands::Register(TCommandTable& table) {
 }
 
 void TViewCommands::ZoomBy(TfrmChildView& document, double step) {
-  // The view ignores percentages of 0 or less, which is what keeps Zoom Out at 25.
-  document.View()->SetZoom(document.View()->Zoom() + step);
+  TImageBox* view = document.View();
+  const double zoom = view->Zoom();
+  if (zoom + step > 0) {
+    view->SetZoom(zoom + step);
+    return;
+  }
+  // Below the last step, halving on until the whole picture fits.
+  const double smaller = std::max(zoom / 2, view->MinimumZoom());
+  if (smaller < zoom) view->SetZoom(smaller);
 }
 
 void TViewCommands::ArrangeIcons() {

@@ -12,7 +12,8 @@ class TViewCommands {
   explicit TViewCommands(TMainForm& form) : form_(form) {}
   void Register(TCommandTable& table);
 
-  // Changes the zoom by `step` percent; a result of 0 or less leaves it as it was.
+  // Changes the zoom by `step` percent; where that gives 0 or less, halves it instead, but
+  // never below 25 % or what fits, whichever is smaller.
   static void ZoomBy(TfrmChildView& document, double step);
   void ArrangeIcons();
   void MinimizeAll();

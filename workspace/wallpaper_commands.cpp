@@ -34,8 +34,9 @@ QString WritePicture(const TBitmap& image, const QString& path) {
   io.SetTargetBitmap(&copy);
   try {
     io.SaveToFile(Local(path));
-  } catch (const EStreamError& e) {
-    return QString::fromStdString(e.what());
+  } catch (const std::exception& e) {
+    // The platform's errors and a codec's own alike: the old picture stays.
+    return QString("The wallpaper picture was not written: %1").arg(e.what());
   }
   if (io.Aborted) return QString("The wallpaper picture was not written: %1").arg(QString::fromStdString(io.AbortReason));
   return {};

@@ -163,11 +163,12 @@ class MainFormTest : public QObject {
 
   void CloseQuestionYesWithFailedSaveKeepsTheWindow() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("picture.xyz");  // no writer for this extension
+    const QString path = dir.filePath("picture.png");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     TfrmChildView* doc = form_->OpenDocument(path, true);
+    doc->View()->Image() = TBitmap();  // no writer saves an empty image
     doc->Modified = true;
     // "Yes", then the error box of the failed save.
     AnswerNextDialog([](QWidget* question) {
@@ -176,7 +177,7 @@ class MainFormTest : public QObject {
         if (b->text() == "&Yes") b->click();
     });
     QVERIFY(!doc->close());
-    QVERIFY(LastDialogText().contains("picture.xyz was not saved"));
+    QVERIFY(LastDialogText().contains("picture.png was not saved: the image is empty"));
     QCOMPARE(form_->Documents().size(), 1);
     QVERIFY(doc->Modified);
   }
@@ -328,16 +329,18 @@ class MainFormTest : public QObject {
     reopened->close();
   }
 
-  void DamagedBitmapReportsTheReason() {
+  void UnreadableFileShowsWhyAndLeavesNoDocument() {
     QTemporaryDir dir;
     const QString path = dir.filePath("cut.bmp");
     QVERIFY(WriteTestBmp(path, Pattern(30, 30)));
     QFile file(path);
-    QVERIFY(file.resize(200));  // the rows stop early
-    TfrmChildView* doc = form_->OpenDocument(path, false);
-    QVERIFY(doc->LoadFailed);
-    QVERIFY(form_->StatusHint().startsWith("cut.bmp could not be read completely: "));
-    QVERIFY(form_->StatusHint().size() > QString("cut.bmp could not be read completely: ").size());
+    QVERIFY(file.resize(200));  // far too short for its rows: nothing is read
+    AnswerNextMessageBox("OK");
+    QVERIFY(!form_->OpenDocument(path, false));
+    QVERIFY(DialogWasAnswered());
+    QVERIFY(LastDialogText().startsWith("cut.bmp could not be opened: "));
+    QVERIFY(LastDialogText().size() > QString("cut.bmp could not be opened: ").size());
+    QVERIFY(form_->Documents().isEmpty());
   }
 
   void ContextMenuRefinement() {
@@ -355,14 +358,21 @@ class MainFormTest : public QObject {
 
   void DamagedFileIsReportedAndNeverSavedOverTheOriginal() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("damaged.xyz");
+    const QString path = dir.filePath("damaged.png");
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) noise.setPixel(x, y, qRgb((x * 73 + y * 31) % 251, (x * y) % 253, (x ^ y) * 3));
+    QVERIFY(noise.save(path, "PNG"));
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    QVERIFY(file.resize(file.size() / 2));  // a partial picture, as from a cut download
     TfrmChildView* doc = form_->OpenDocument(path, false);
+    QVERIFY(doc);
     QVERIFY(doc->LoadFailed);
-    QVERIFY(form_->StatusHint().contains("damaged.xyz"));
+    QVERIFY(form_->StatusHint().contains("damaged.png"));
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray kept = original.readAll();
+    original.close();
     QVERIFY(!doc->Modified);
     // Save must ask for a name instead of writing over the file; cancel the dialog.
     AnswerNextDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
@@ -371,7 +381,7 @@ class MainFormTest : public QObject {
     QVERIFY(form_->StatusHint().contains("was not read completely"));
     QFile check(path);
     QVERIFY(check.open(QIODevice::ReadOnly));
-    QCOMPARE(check.readAll(), QByteArray("not a picture"));
+    QCOMPARE(check.readAll(), kept);
   }
 };
 

@@ -31,8 +31,8 @@ class StartupTest : public QObject {
     QTest::qWait(100);
     QVERIFY(!DialogWasAnswered());
     const QList<QMdiSubWindow*> order = form.MdiArea()->subWindowList(QMdiArea::CreationOrder);
-    QCOMPARE(order[0]->windowTitle(), a);
-    QCOMPARE(order[1]->windowTitle(), b);
+    QCOMPARE(qobject_cast<TfrmChildView*>(order[0])->Caption(), a);
+    QCOMPARE(qobject_cast<TfrmChildView*>(order[1])->Caption(), b);
     for (TfrmChildView* doc : form.Documents()) QVERIFY(!doc->Modified);
   }
 
