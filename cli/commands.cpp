@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/acquire_command.h"
+#include "cli/params_help.h"
 #include "imageio/detect.h"
 #include "imageio/format_registry.h"
 #include "imageio/image_io.h"
@@ -25,13 +27,18 @@ void PrintHelp(std::ostream& out) {
          "  --read-param FIELD=VALUE  set a parameter before loading (TiffImageIndex,\n"
          "                            JpegScale, IcoBackground ...)\n"
          "  --param FIELD=VALUE       set a parameter before saving (JpegQuality=90 ...)\n"
-         "      Values: numbers, true/false, texts, colours as #RRGGBB, arrays as 1,2,3.\n";
+         "      Values: numbers, true/false, texts, colours as #RRGGBB, arrays as 1,2,3.\n"
+         "  pictavo-cli acquire [--source NAME] [--twain FIELD=VALUE]... OUT\n"
+         "      Scan one image from a scanner source (the default one, or the first whose\n"
+         "      name is NAME or begins with it) and save it as OUT. --twain sets a value\n"
+         "      to request: XResolution=150, PixelType=0|1|2, VisibleDialog=false ...\n";
   for (const TOperation& op : Operations()) {
     std::string left = std::string("  ") + op.Option + (op.ArgName ? std::string(" ") + op.ArgName : "");
     if (left.size() < 28) left.resize(28, ' ');
     else left += "\n" + std::string(28, ' ');
     out << left << op.Help << "\n";
   }
+  PrintParamsPagesHelp(out);
   out << "\nExit status 0 on success; otherwise 1, with one line on stderr naming the\n"
          "file and the reason. A failed save leaves any existing OUT untouched.\n";
 }
@@ -182,6 +189,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (args[0] == "info") return Info(args, out, err);
   if (args[0] == "convert") return Convert(args, out, err);
+  if (args[0] == "acquire") return AcquireCommand(args, out, err);
   err << "pictavo-cli: unknown command \"" << args[0] << "\" (see --help)\n";
   return 2;
 }

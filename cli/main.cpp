@@ -6,9 +6,11 @@
 
 #include "cli/commands.h"
 #include "formats/install.h"
+#include "imageio/stream.h"
 
 int main(int argc, char** argv) {
   using namespace pictavo;
+  ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,9 @@
 # The desktop program: a static library of the widget code (so the GUI tests link the
 # same objects), the `pictavo` executable, its install rules, GUI tests and benchmarks.
-find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Test DBus)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+find_package(X11 REQUIRED)
 include(GNUInstallDirs)
 
 file(GLOB_RECURSE pictavo_gui_sources CONFIGURE_DEPENDS
@@ -11,6 +14,7 @@ file(GLOB_RECURSE pictavo_gui_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/processing/ui/*.cpp
      ${CMAKE_SOURCE_DIR}/printing/ui/*.cpp)
 list(FILTER pictavo_gui_sources EXCLUDE REGEX "/workspace/main\\.cpp$")
+list(FILTER pictavo_gui_sources EXCLUDE REGEX "/platform/twain/[^/]*\\.cpp$")
 file(GLOB_RECURSE pictavo_gui_headers CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/view/*.h
      ${CMAKE_SOURCE_DIR}/workspace/*.h
@@ -21,8 +25,8 @@ add_library(pictavo_gui STATIC ${pictavo_gui_sources} ${pictavo_gui_headers})
 set_target_properties(pictavo_gui PROPERTIES AUTOMOC ON)
 target_include_directories(pictavo_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pictavo_gui PUBLIC
-    pictavo_printing pictavo_scanner pictavo_processing pictavo_formats pictavo_imageio
-    Qt6::Widgets Qt6::PrintSupport)
+    pictavo_settings pictavo_printing pictavo_scanner pictavo_twain pictavo_capture pictavo_processing
+    pictavo_formats pictavo_imageio Qt6::Widgets Qt6::PrintSupport Qt6::DBus PkgConfig::GIO X11::xcb)
 target_compile_definitions(pictavo_gui PUBLIC
     PICTAVO_DATA_DIR="${CMAKE_INSTALL_DATADIR}/pictavo"
     PICTAVO_BIN_DIR="${CMAKE_INSTALL_BINDIR}")
@@ -76,6 +80,16 @@ if(PICTAVO_TESTS)
     add_test(NAME gui.startup_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/startup_on_display.sh $<TARGET_FILE:pictavo>)
     set_tests_properties(gui.startup_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+  endif()
+
+  # Screen capture on a real X display with a window manager.
+  add_executable(test_gui_capture_on_display ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_display.cpp)
+  set_target_properties(test_gui_capture_on_display PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_gui_capture_on_display PRIVATE pictavo_gui_test_support)
+  if(XVFB_RUN)
+    add_test(NAME gui.capture_on_display
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_display.sh $<TARGET_FILE:test_gui_capture_on_display>)
+    set_tests_properties(gui.capture_on_display PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77)
   endif()
 endif()
 

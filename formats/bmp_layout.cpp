@@ -1,4 +1,5 @@
 #include "formats/bmp_layout.h"
+#include "imageio/float_convert.h"
 
 #include <bit>
 #include <cmath>
@@ -26,12 +27,12 @@ TBmpInfoHeader ParseInfoHeader(const std::uint8_t* b) {
 
 std::int32_t DpiFromPixelsPerMetre(std::int32_t ppm, std::int32_t fallback) {
   if (ppm <= 0) return fallback;
-  const std::int32_t dpi = std::int32_t(std::nearbyint(double(ppm) / 100.0 * 2.54));
+  const std::int32_t dpi = RoundTo<std::int32_t>(double(ppm) / 100.0 * 2.54);
   return dpi > 0 ? dpi : fallback;
 }
 
 std::int32_t PixelsPerMetreFromDpi(std::int32_t dpi) {
-  return std::int32_t(std::nearbyint(double(dpi) / 2.54 * 100.0));
+  return RoundTo<std::int32_t>(double(dpi) / 2.54 * 100.0);
 }
 
 std::array<TBgrTriple, 256> PaletteLookup(const std::vector<TBgrTriple>& colorMap) {

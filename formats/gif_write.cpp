@@ -70,8 +70,9 @@ void PutU16(std::vector<std::uint8_t>& out, std::int32_t v) {
 // extension and the image descriptor, as one piece.
 std::vector<std::uint8_t> FileHead(const TBitmap& bitmap, const TImageParams& params, int bits,
                                    const TGifIndexedImage& image) {
+  // Any other signature would make a file no reader accepts, our own included.
   std::string version = params.GifVersion.substr(0, 6);
-  if (version.size() < 6) version += std::string("GIF89a").substr(version.size());
+  if (version != "GIF87a") version = "GIF89a";
   std::vector<std::uint8_t> out(version.begin(), version.end());
   PutU16(out, bitmap.Width());
   PutU16(out, bitmap.Height());

@@ -10,6 +10,7 @@
 #include "formats/install.h"
 #include "formats/iptc.h"
 #include "imageio/codec_table.h"
+#include "imageio/float_convert.h"
 
 namespace pictavo {
 
@@ -31,19 +32,12 @@ constexpr std::size_t kBlockHeaderSize = 12;
 
 bool HasJpegStart(TStream& s) { return FindJpegStart(s) >= 0; }
 
-std::int32_t TruncToInt32(double value) {
-  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  if (std::isnan(value)) return 0;
-  return std::int32_t(std::trunc(std::clamp(value, kMin, kMax)));
-}
-
 // A file without a JFIF density reads as 1 x 1; the EXIF block may know better.
 void TakeExifResolution(TImageParams& params) {
   if (params.DpiX != 1 || params.DpiY != 1) return;
   const double f = params.ExifResolutionUnit == 3 ? 2.54 : 1.0;
-  params.DpiX = TruncToInt32(params.ExifXResolution * f);
-  params.DpiY = TruncToInt32(params.ExifYResolution * f);
+  params.DpiX = TruncTo<std::int32_t>(params.ExifXResolution * f);
+  params.DpiY = TruncTo<std::int32_t>(params.ExifYResolution * f);
 }
 
 void DecodeMetadataMarkers(TImageParams& params, bool fromFile) {

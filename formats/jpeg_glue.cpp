@@ -1,8 +1,12 @@
 #include "formats/jpeg_glue.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include <jerror.h>
+
+#include "imageio/types.h"
 
 namespace pictavo {
 
@@ -129,9 +133,56 @@ TJpegDestination::TJpegDestination(TStream& stream, TIOProgress& progress)
   term_destination = TermDestination;
 }
 
+namespace {
+
+// A progressive stream may hold any number of scans, each a pass over the whole image:
+// a few kilobytes of repeated scan headers would keep the decoder busy for hours.
+constexpr int kMaxJpegScans = 1000;
+
+// What the decoder may hold beyond the whole-image coefficient buffer: row buffers, tables
+// and markers of any real file fit in it many times over.
+constexpr long kJpegWorkingMemory = 64L << 20;
+
+void StopRunawayScans(j_common_ptr info) {
+  if (!info->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxJpegScans) return;
+  ErrorsOf(info).Progress.Fail("JPEG with more than " + std::to_string(kMaxJpegScans) + " scans (a limit of ours)");
+  throw EJpegError("JPeg corrupted file");
+}
+
+// Whole-image coefficients are kept only by multi-scan decoding; the declared size then
+// decides what the decoder may allocate, and nothing else may grow past the working share.
+long DecoderMemoryBudget(const jpeg_decompress_struct& info) {
+  if (!info.buffered_image && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+    return kJpegWorkingMemory;
+  std::int64_t coefficients = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& comp = info.comp_info[c];
+    coefficients += std::int64_t(comp.width_in_blocks + comp.h_samp_factor) *
+                    (comp.height_in_blocks + comp.v_samp_factor) * std::int64_t(sizeof(JBLOCK));
+  }
+  return long(std::min<std::int64_t>(coefficients, std::numeric_limits<long>::max() - kJpegWorkingMemory)) +
+         kJpegWorkingMemory;
+}
+
+}  // namespace
+
 TJpegDecompressor::TJpegDecompressor(TIOProgress& progress) : Errors(progress) {
   Info.err = &Errors;
   jpeg_create_decompress(&Info);
+  ScanLimit.progress_monitor = StopRunawayScans;
+  Info.progress = &ScanLimit;
+}
+
+void StartDecompressWithinLimits(jpeg_decompress_struct& info) {
+  // A reduced-size decode of a huge single-scan image streams; a multi-scan one keeps every
+  // coefficient of the full size, so that size must be a plausible image.
+  if (jpeg_has_multiple_scans(&info) && !DimensionsAllowed(info.image_width, info.image_height)) {
+    ErrorsOf(reinterpret_cast<j_common_ptr>(&info)).Progress.Fail("image larger than the 2^28-pixel limit");
+    throw EJpegError("JPeg corrupted file");
+  }
+  info.mem->max_memory_to_use = DecoderMemoryBudget(info);
+  jpeg_start_decompress(&info);
 }
 
 TJpegDecompressor::~TJpegDecompressor() { jpeg_destroy_decompress(&Info); }

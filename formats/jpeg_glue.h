@@ -75,7 +75,12 @@ class TJpegDecompressor {
 
   TJpegErrors Errors;
   jpeg_decompress_struct Info{};
+  jpeg_progress_mgr ScanLimit{};
 };
+
+// jpeg_start_decompress with the decoder's memory bounded by what the declared image
+// needs; call it after jpeg_read_header.
+void StartDecompressWithinLimits(jpeg_decompress_struct& info);
 
 class TJpegCompressor {
  public:

@@ -167,7 +167,7 @@ class TJpegReader {
       progress_.Fail("image larger than the 2^28-pixel limit");
       return false;
     }
-    jpeg_start_decompress(&jpeg_.Info);
+    StartDecompressWithinLimits(jpeg_.Info);
     if (DataCutShort()) return false;
     return true;
   }

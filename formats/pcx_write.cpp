@@ -19,8 +19,8 @@ constexpr std::int32_t kMaxSide = 65535;
 // depth PCX has no writer for, such as 5 x 3 after a 16-bit bitmap) writes 24 bits.
 int ChooseDepth(const TImageParams& params) {
   if (params.BitsPerSample == 1) return 1;
-  const int depth = params.BitsPerSample * params.SamplesPerPixel;
-  return depth == 4 || depth == 8 ? depth : 24;
+  const std::int64_t depth = std::int64_t(params.BitsPerSample) * params.SamplesPerPixel;
+  return depth == 4 || depth == 8 ? int(depth) : 24;
 }
 
 // What the rows are made from: a 1-bit raster with its two colours, or a 24-bit raster with
@@ -71,8 +71,9 @@ std::array<std::uint8_t, 128> MakeHeader(const TImageParams& params, const TPcxS
   h[3] = depth == 4 ? 4 : depth == 1 ? 1 : 8;
   PutU16(&h[8], width - 1);
   PutU16(&h[10], height - 1);
-  PutU16(&h[12], params.DpiX);
-  PutU16(&h[14], params.DpiY);
+  // A damaged source resolution must not wrap around in the 16-bit fields.
+  PutU16(&h[12], std::clamp(params.DpiX, 0, 65535));
+  PutU16(&h[14], std::clamp(params.DpiY, 0, 65535));
   if (depth == 1 || depth == 4)
     for (int i = 0; i < (1 << depth); ++i) PutRgb(&h[std::size_t(16 + 3 * i)], src.Palette[std::size_t(i)]);
   h[65] = depth == 24 ? 3 : 1;

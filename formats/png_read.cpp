@@ -1,11 +1,14 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/png.h"
+#include "imageio/float_convert.h"
 
 namespace pictavo {
 
@@ -14,6 +17,11 @@ namespace {
 // How far deflate can expand its input; a header asking for more pixel data than the
 // rest of the stream could hold is refused before anything is allocated.
 constexpr std::int64_t kMaxDeflateRatio = 1032;
+
+// Limits on what the library keeps of ancillary chunks (texts, colour profiles, unknown
+// chunks); pixel data is not affected. Real files stay far below both.
+constexpr png_alloc_size_t kMaxChunkBytes = 16 << 20;
+constexpr png_uint_32 kMaxCachedChunks = 1000;
 
 class EPngReadError : public std::runtime_error {
  public:
@@ -28,13 +36,34 @@ void ReadFromStream(png_structp png, png_bytep data, png_size_t length) {
   if (!stream->ReadExact(data, std::int64_t(length))) png_error(png, "data cut short");
 }
 
+// The library's largest block of memory. Before the image size is known nothing real
+// needs more than a chunk's share; the library treats an oversized chunk as a mere warning
+// and would otherwise ask for whatever a damaged length field says before finding the data
+// cut short. Once the header is read, row buffers of the declared width must fit too.
+struct TPngMemoryLimit {
+  png_alloc_size_t MaxBlock = kMaxChunkBytes;
+};
+
+png_voidp LimitedMalloc(png_structp png, png_alloc_size_t size) {
+  const auto* limit = static_cast<const TPngMemoryLimit*>(png_get_mem_ptr(png));
+  return size <= limit->MaxBlock ? std::malloc(size) : nullptr;
+}
+
+void LimitedFree(png_structp, png_voidp block) { std::free(block); }
+
 // The library's read structures for the length of one read.
 struct TPngReadStructs {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
+  TPngMemoryLimit Limit;
   TPngReadStructs() {
-    Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnReadError, IgnoreWarning);
+    Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnReadError, IgnoreWarning, &Limit,
+                                   LimitedMalloc, LimitedFree);
     if (Png) Info = png_create_info_struct(Png);
+  }
+  // Rows of up to 16-bit RGBA, with the library's own padding and a spare row.
+  void AllowRowsOf(png_uint_32 width) {
+    Limit.MaxBlock = std::max<png_alloc_size_t>(kMaxChunkBytes, png_alloc_size_t(width) * 16 + 4096);
   }
   ~TPngReadStructs() { png_destroy_read_struct(Png ? &Png : nullptr, Info ? &Info : nullptr, nullptr); }
   TPngReadStructs(const TPngReadStructs&) = delete;
@@ -43,7 +72,7 @@ struct TPngReadStructs {
 
 std::int32_t DpiFromPixelsPerMetre(png_uint_32 ppm, int unit, std::int32_t fallback) {
   if (unit != PNG_RESOLUTION_METER) return fallback;
-  const auto dpi = std::int32_t(std::nearbyint(double(ppm) * 2.54 / 100.0));
+  const auto dpi = RoundTo<std::int32_t>(double(ppm) * 2.54 / 100.0);
   return dpi > 0 ? dpi : fallback;
 }
 
@@ -79,6 +108,7 @@ class TPngReader {
       progress_.Fail("could not start the PNG decoder");
       return;
     }
+    structs_ = &s;
     png_ = s.Png;
     info_ = s.Info;
     try {
@@ -93,8 +123,13 @@ class TPngReader {
     png_set_read_fn(png_, &stream_, ReadFromStream);
     // Sizes are judged by our own limit below, so that hitting it reads as such.
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Without these a chunk's length field alone decides what the library allocates, so a
+    // file of a few bytes can ask for gigabytes before it is found cut short.
+    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    png_set_chunk_cache_max(png_, kMaxCachedChunks);
     png_read_info(png_, info_);
     png_get_IHDR(png_, info_, &width_, &height_, &bitDepth_, &colorType_, &interlace_, nullptr, nullptr);
+    structs_->AllowRowsOf(width_);
     ChooseBackground();
     FillParams();
     if (paramsOnly_ || !CheckSize()) return;
@@ -245,6 +280,7 @@ class TPngReader {
   TImageMask* mask_;
   bool paramsOnly_;
   TIOProgress& progress_;
+  TPngReadStructs* structs_ = nullptr;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   png_uint_32 width_ = 0, height_ = 0;

@@ -7,6 +7,7 @@
 
 #include "formats/png.h"
 #include "formats/quantize.h"
+#include "imageio/float_convert.h"
 
 namespace pictavo {
 
@@ -54,7 +55,8 @@ struct TPngWriteStructs {
 };
 
 png_uint_32 PixelsPerMetre(std::int32_t dpi) {
-  return png_uint_32(std::max(0.0, std::nearbyint(double(dpi) * 100.0 / 2.54)));
+  // The chunk's fields are 31-bit numbers.
+  return std::min(RoundTo<png_uint_32>(double(dpi) * 100.0 / 2.54), png_uint_32(PNG_UINT_31_MAX));
 }
 
 class TPngWriter {

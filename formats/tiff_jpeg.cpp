@@ -17,7 +17,7 @@ bool DecodeRows(TJpegDecompressor& d, const TTiffJpegChunk& chunk, std::vector<s
   } else {
     info.out_color_space = JCS_GRAYSCALE;
   }
-  jpeg_start_decompress(&info);
+  StartDecompressWithinLimits(info);
   if (std::int64_t(info.output_width) != chunk.Width || std::uint32_t(info.output_components) != chunk.Samples) {
     error = "JPEG data do not match the image's size or samples";
     return false;

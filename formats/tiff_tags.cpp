@@ -1,4 +1,5 @@
 #include "formats/tiff_tags.h"
+#include "imageio/float_convert.h"
 
 #include <algorithm>
 #include <array>
@@ -61,10 +62,7 @@ void FillFields(const TTiffDirectory& dir, TImageParams& p, const auto& texts, c
 
 // Lengths scaled by the resolution unit, truncated, kept within the integer range.
 std::int32_t ScaledInt(double value, double factor) {
-  const double v = std::trunc(value * factor);
-  if (!(v > 0)) return 0;
-  return v >= double(std::numeric_limits<std::int32_t>::max()) ? std::numeric_limits<std::int32_t>::max()
-                                                               : std::int32_t(v);
+  return std::max(TruncTo<std::int32_t>(value * factor), std::int32_t(0));
 }
 
 std::uint8_t CompressionCode(std::uint32_t compression, std::uint32_t t4Options, std::uint8_t previous) {

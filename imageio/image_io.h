@@ -17,7 +17,10 @@ enum TUiLanguage : std::uint8_t {
   ulSystem, ulEnglish, ulItalian, ulGerman, ulSpanish, ulFrench, ulPortuguese, ulGreek,
   ulRussian, ulDutch, ulUser,
 };
-enum TMeasureUnit : std::uint8_t { muInches, muCentimeters };
+enum TMeasureUnit : std::uint8_t { muInches, muCm };
+// Raised with a dialog of the component (Sender) before it is shown (PreviewForm: the
+// dialog's widget).
+using TIOPreviewEvent = std::function<void(void* sender, void* previewForm)>;
 
 class TImageIO : private TViewObserver {
   // Declared first: the parameters record below asks for them while it is constructed.
@@ -49,6 +52,9 @@ class TImageIO : private TViewObserver {
   bool PreviewLocked = false;  // opens the parameters dialog with "Lock preview" pressed
   bool StreamHeaders = false;
   TMeasureUnit DialogsMeasureUnit = muInches;
+  // The dialogs' font as Qt writes one (QFont::toString); empty for the default font.
+  std::string PreviewFont;
+  TIOPreviewEvent OnIOPreview;
 
   TImageParams Params{this};
   bool Aborted = false;
@@ -85,6 +91,8 @@ class TImageIO : private TViewObserver {
   void AssignParams(const TImageIO& other) { Params.Assign(other.Params); }
   void AssignParams(const TImageParams& other) { Params.Assign(other); }
   void RefreshTarget();
+  // The format-parameters dialog on Params (params_dialog_hook.h); true when closed with OK.
+  bool ShowParamsDialog(std::uint16_t pages);
 
  private:
   void ViewImageReplaced() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -132,5 +133,7 @@ bool TFileStream::Close() {
   f_ = nullptr;
   return ok && !failed_;
 }
+
+void ReportFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace pictavo

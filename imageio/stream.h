@@ -84,6 +84,11 @@ class TByteSpanStream : public TStream {
   std::int64_t pos_ = 0;
 };
 
+// A write past the process's file-size limit (ulimit -f, which also stands in for a full
+// disk) kills the process by default, before a failed save could clean up its temporary
+// file. Programs call this once at start so that such a write fails like any other.
+void ReportFileSizeLimitAsWriteError();
+
 class TFileStream : public TStream {
  public:
   enum Mode { fmOpenRead, fmCreate };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "imageio/bitmap.h"
+#include "imageio/image_io.h"
 #include "imageio/mask.h"
 #include "imageio/progress.h"
 #include "imageio/view_link.h"
@@ -24,6 +25,8 @@ struct TBumpMapParams;
 struct TLensParams;
 struct TWaveParams;
 class TFourierImage;
+// The effects dialog (processing/ui/), handed to OnPreview before it is shown.
+class TfrmEffects;
 
 // The selection as an operation sees it: the box (Right and Bottom exclusive) and the
 // view's selection mask, if any.
@@ -44,6 +47,11 @@ class TImageProc : public TViewObserver {
   // When true every editing operation records the undo copy before it changes the image.
   bool AutoUndo = true;
   TProgressEvent OnProgress;
+  // The effects dialog's language, its options (TEffectsDialogOption bits) and the event
+  // raised with the dialog before it is shown.
+  TUiLanguage UiLanguage = ulSystem;
+  std::uint8_t PreviewOptions = 0;
+  std::function<void(TImageProc& sender, TfrmEffects& form)> OnPreview;
   // Where the clipboard operations go; without one they do nothing.
   TClipboard* Clipboard = nullptr;
 
@@ -124,6 +132,11 @@ class TImageProc : public TViewObserver {
   // The spectrum picture, or the inverse transform, of `ft` becomes the image.
   void SpectrumToImage(const TFourierImage& ft);
   void FrequencyToImage(const TFourierImage& ft);
+  // Opens the registered effects dialog on the selection's box (or the whole image) with
+  // the given pages (TEffectsPage bits, bit 0 all); on OK records undo and writes the
+  // result back. False without an image, for images that are not pxRgb24 or smaller than
+  // 2 pixels both ways, without a registered dialog, and on Cancel.
+  bool ShowEffectsDialog(std::uint16_t pages);
 
  private:
   void ViewImageReplaced() override;

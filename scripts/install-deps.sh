@@ -9,7 +9,7 @@ build=(build-essential cmake pkg-config ninja-build
        xvfb xauth openbox)
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
       imagemagick netpbm libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl
-      libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils)
+      libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool)
 want=("${build[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test[@]}")
 missing=()

@@ -27,7 +27,12 @@ class TDocumentFiles {
   // longer modified. False (with an error shown) when nothing usable was written.
   bool SaveTo(TfrmChildView& document, const QString& fileName);
 
+  // Told of every file read completely or written.
+  TStatusSink OnFileUsed;
+
  private:
+  // A load that gave no picture: the reason goes to the caller when it asked for it.
+  TLoadResult Nothing(const QString& message, QString* nothingMessage);
   QWidget& parent_;
   TStatusProgress& progress_;
   TStatusSink status_;

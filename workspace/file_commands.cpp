@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "imageio/params_pages.h"
 #include "workspace/child_view.h"
 #include "workspace/document_names.h"
 #include "workspace/image_file_dialogs.h"
@@ -21,6 +22,9 @@ void TFileCommands::Register(TCommandTable& table) {
     if (TfrmChildView* doc = form_.ActiveDocument()) SaveAs(*doc);
   };
   table[TCommand::Exit] = [this] { form_.close(); };
+  table[TCommand::SaveSettings] = [this] {
+    if (TfrmChildView* doc = form_.ActiveDocument()) doc->View()->IO().ShowParamsDialog(kAllParamsPages);
+  };
 }
 
 void TFileCommands::New() {
@@ -31,6 +35,12 @@ void TFileCommands::New() {
       break;
     case noOpenImage:
       Open();
+      break;
+    case noScreenCapture:
+      form_.RunCommand(TCommand::ScreenCapture);
+      break;
+    case noScanner:
+      form_.ScannerCommands().AcquireIntoNew();
       break;
     default:
       break;

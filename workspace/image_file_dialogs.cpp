@@ -10,8 +10,8 @@
 
 #include "formats/gif.h"
 #include "imageio/image_io.h"
+#include "imageio/params_pages.h"
 #include "workspace/image_preview.h"
-#include "workspace/main_actions.h"
 
 namespace pictavo {
 
@@ -137,8 +137,9 @@ QString AskSaveImage(QWidget* parent, TImageIO& io, const QString& suggested) {
   showPreview->setChecked(true);
   QObject::connect(showPreview, &QCheckBox::toggled, preview, &QWidget::setVisible);
   auto* advanced = new QPushButton("Advanced...");
-  advanced->setEnabled(false);
-  advanced->setToolTip(kNotAvailableYet);
+  QObject::connect(advanced, &QPushButton::clicked, &dialog, [&dialog, &io] {
+    io.ShowParamsDialog(ParamsPagesForExtension(SaveFilterExtension(FilterIndex(dialog)).toStdString()));
+  });
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     const int row = grid->rowCount();
     grid->addWidget(showPreview, row, 0);

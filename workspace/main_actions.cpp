@@ -123,10 +123,10 @@ const TContextDef kContextItems[] = {
     {TCommand::FitToWindow, "Fit to Window", false},
 };
 
-void MarkPending(QAction* action) {
+void MarkPending(QAction* action, const QString& reason = kNotAvailableYet) {
   action->setEnabled(false);
-  action->setToolTip(kNotAvailableYet);
-  action->setStatusTip(kNotAvailableYet);
+  action->setToolTip(reason);
+  action->setStatusTip(reason);
 }
 
 }  // namespace
@@ -144,6 +144,14 @@ QAction* TMainActions::Find(const std::map<TCommand, QAction*>& m, TCommand c) {
 
 void TMainActions::Enable(QAction* action, bool enabled) {
   if (action && !action->property("pending").toBool()) action->setEnabled(enabled);
+}
+
+void TMainActions::Withhold(TCommand c, const QString& reason) {
+  for (QAction* action : {MenuItem(c), ToolButton(c), ContextItem(c)})
+    if (action) {
+      action->setProperty("pending", true);
+      MarkPending(action, reason);
+    }
 }
 
 QAction* TMainActions::MakeAction(QObject* owner, TCommand c, const QString& text) {

@@ -35,6 +35,8 @@ class TMainActions : public QObject {
 
   // Sets an action's enabled state unless its command is still pending.
   static void Enable(QAction* action, bool enabled);
+  // Disables a command's menu item, tool button and context item for good, saying why.
+  void Withhold(TCommand c, const QString& reason);
 
  signals:
   void Triggered(pictavo::TCommand command);

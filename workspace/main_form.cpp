@@ -20,6 +20,7 @@
 
 #include "platform/system_clipboard.h"
 #include "workspace/document_names.h"
+#include "workspace/error_box.h"
 #include "workspace/program_picture.h"
 #include "workspace/dropped_files.h"
 #include "workspace/error_box.h"
@@ -42,6 +43,11 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   BuildStatusBar();
   BuildFileView();
   files_ = std::make_unique<TDocumentFiles>(*this, *progress_, [this](const QString& t) { ShowStatus(t); });
+  recent_ = new TRecentFilesMenu(*actions_->Menu(TMenuId::File), actions_->MenuItem(TCommand::Exit));
+  connect(recent_, &TRecentFilesMenu::OpenRequested, this, [this](const QString& path) { OpenDocument(path, false); });
+  connect(recent_, &TRecentFilesMenu::Message, this, &TMainForm::ShowStatus);
+  files_->OnFileUsed = [this](const QString& path) { recent_->Add(path); };
+  settings_ = std::make_unique<TWindowSettings>(*this, *fileView_, *actions_->MenuItem(TCommand::FileView), *recent_);
 
   fileCommands_.Register(commands_);
   editCommands_.Register(commands_);
@@ -51,6 +57,11 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   shortcuts_.Register(commands_);
   shortcuts_.Install();
   setAcceptDrops(true);
+  imageCommands_.Register(commands_);
+  printCommands_.Register(commands_);
+  wallpaperCommands_.Register(commands_);
+  captureCommands_.Register(commands_);
+  scannerCommands_.Register(commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });
@@ -82,14 +93,8 @@ void TMainForm::BuildStatusBar() {
 }
 
 void TMainForm::BuildFileView() {
-  fileView_ = new QDockWidget("File View", this);
-  fileView_->setObjectName("fileView");
-  fileView_->setFeatures(QDockWidget::DockWidgetClosable);
-  fileView_->setAllowedAreas(Qt::LeftDockWidgetArea);
-  auto* placeholder = new QLabel(QString("The folder tree and file list are\n%1.").arg(QString(kNotAvailableYet).toLower()));
-  placeholder->setAlignment(Qt::AlignCenter);
-  placeholder->setEnabled(false);
-  fileView_->setWidget(placeholder);
+  fileView_ = new TFileViewPanel(this);
+  connect(fileView_, &TFileViewPanel::OpenRequested, this, [this](const QString& path) { OpenFromFileView(*this, path); });
   addDockWidget(Qt::LeftDockWidgetArea, fileView_);
   resizeDocks({fileView_}, {185}, Qt::Horizontal);
   QAction* check = actions_->MenuItem(TCommand::FileView);
@@ -97,6 +102,11 @@ void TMainForm::BuildFileView() {
   connect(fileView_, &QDockWidget::visibilityChanged, check, [this, check](bool visible) {
     if (!isMinimized()) check->setChecked(visible);
   });
+}
+
+void TMainForm::LoadSettings(const QString& path) {
+  const QString error = settings_->Load(path);
+  if (!error.isEmpty()) ShowStatus(error);
 }
 
 void TMainForm::RunCommand(TCommand command) {
@@ -271,6 +281,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   for (TfrmChildView* doc : documents) doc->CloseApproved();
   disconnect(idle_);
+  const QString error = settings_->Save();
+  if (!error.isEmpty()) ShowErrorBox(this, "The settings were not saved. " + error);
   QMainWindow::closeEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "workspace/capture_commands.h"
 #include "workspace/child_view.h"
 #include "workspace/command_states.h"
 #include "workspace/command_table.h"
@@ -13,12 +14,18 @@
 #include "workspace/document_files.h"
 #include "workspace/edit_commands.h"
 #include "workspace/file_commands.h"
+#include "workspace/file_view_panel.h"
 #include "workspace/help_commands.h"
+#include "workspace/image_commands.h"
 #include "workspace/main_actions.h"
 #include "workspace/standard_shortcuts.h"
+#include "workspace/print_commands.h"
+#include "workspace/recent_files_menu.h"
+#include "workspace/scanner_commands.h"
 #include "workspace/view_commands.h"
+#include "workspace/wallpaper_commands.h"
+#include "workspace/window_settings.h"
 
-class QDockWidget;
 class QLabel;
 class QMdiArea;
 
@@ -56,10 +63,15 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TMainActions& Actions() { return *actions_; }
   TDocumentFiles& Files() { return *files_; }
   QMdiArea* MdiArea() const { return mdi_; }
-  QDockWidget* FileViewPanel() const { return fileView_; }
+  TFileViewPanel* FileViewPanel() const { return fileView_; }
+  TRecentFilesMenu& RecentFiles() { return *recent_; }
+  // Applies the settings file before the window first shows; it is written back on close.
+  void LoadSettings(const QString& path);
   TFileCommands& FileCommands() { return fileCommands_; }
   TViewStatus& ViewStatus() { return *viewStatus_; }
   TStandardShortcuts& Shortcuts() { return shortcuts_; }
+  TPrintCommands& PrintCommands() { return printCommands_; }
+  TScannerCommands& ScannerCommands() { return scannerCommands_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -88,7 +100,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel* sizePanel_ = nullptr;
   TStatusProgress* progress_ = nullptr;
   TViewStatus* viewStatus_ = nullptr;
-  QDockWidget* fileView_ = nullptr;
+  TFileViewPanel* fileView_ = nullptr;
+  TRecentFilesMenu* recent_ = nullptr;
+  std::unique_ptr<TWindowSettings> settings_;
   std::unique_ptr<TDocumentFiles> files_;
   TFileCommands fileCommands_{*this};
   TEditCommands editCommands_{*this};
@@ -96,6 +110,11 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   THelpCommands helpCommands_{*this};
   TPageCommands pageCommands_{*this};
   TStandardShortcuts shortcuts_{*this};
+  TImageCommands imageCommands_{*this};
+  TPrintCommands printCommands_{*this};
+  TWallpaperCommands wallpaperCommands_{*this};
+  TCaptureCommands captureCommands_{*this};
+  TScannerCommands scannerCommands_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;

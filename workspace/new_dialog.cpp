@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "workspace/commands.h"
+#include "platform/screen.h"
 #include "workspace/main_actions.h"
 
 namespace pictavo {
@@ -30,8 +31,10 @@ TfrmNew::TfrmNew(QWidget* parent) : QDialog(parent), description_(new QLabel) {
   auto* grid = new QGridLayout;
   grid->addWidget(AddOption(noEmptyImage, "document-new", "Start and empty image.", true), 0, 0);
   grid->addWidget(AddOption(noOpenImage, "document-open", "Open and existing image.", true), 0, 1);
-  grid->addWidget(AddOption(noScreenCapture, "camera-photo", "Take a screen capture",
-                            !CommandPending(TCommand::ScreenCapture)), 1, 0);
+  const QString captureBlocked = ScreenUnavailableReason();
+  QToolButton* capture = AddOption(noScreenCapture, "camera-photo", "Take a screen capture", captureBlocked.isEmpty());
+  if (!captureBlocked.isEmpty()) capture->setToolTip(captureBlocked);
+  grid->addWidget(capture, 1, 0);
   grid->addWidget(AddOption(noScanner, "scanner", "Aquire an image using a scanner.",
                             !CommandPending(TCommand::Acquire)), 1, 1);
 
@@ -73,7 +76,7 @@ bool TfrmNew::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter) {
     auto* button = qobject_cast<QToolButton*>(watched);
     QString text = button->property(kDescriptionProperty).toString();
-    if (!button->isEnabled()) text += QString(" (%1)").arg(kNotAvailableYet);
+    if (!button->isEnabled()) text += QString(" (%1)").arg(button->toolTip());
     description_->setText(text);
   }
   return QDialog::eventFilter(watched, event);

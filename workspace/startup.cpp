@@ -4,7 +4,9 @@
 #include <QScreen>
 
 #include "formats/install.h"
+#include "imageio/stream.h"
 #include "imageio/params.h"
+#include "view/ui/params_dialog.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -21,8 +23,10 @@ void ReadScreenResolution() {
 
 int RunDesktopProgram(int argc, char** argv) {
   // Codecs and the GIF code emitter first, before anything could load or save.
+  ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
+  InstallParamsDialog();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();
@@ -32,8 +36,7 @@ int RunDesktopProgram(int argc, char** argv) {
   TMainForm form;
   form.OpenOnFirstShow(QApplication::arguments().mid(1));
   // Placed before it shows, so that the dialogs it opens at once can centre on it.
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    form.move(screen->availableGeometry().center() - form.rect().center());
+  form.LoadSettings(TWindowSettings::DefaultPath());
   splash->close();
   form.show();
   return QApplication::exec();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "imageio/float_convert.h"
+
 namespace pictavo {
 
 namespace {
@@ -47,7 +49,7 @@ void WriteChannel(TBitmap& out, std::uint8_t mode, int channelIndex, double lo, 
   for (std::int32_t y = 0; y < out.Height(); ++y) {
     std::uint8_t* p = out.RowStart(y);
     for (std::int32_t x = 0; x < out.Width(); ++x, p += 3) {
-      const std::uint8_t v = ClampByte(std::int64_t(std::trunc((at(x, y) - lo) * f)));
+      const std::uint8_t v = ClampByte(TruncTo<std::int64_t>((at(x, y) - lo) * f));
       if (mode == fmGray) p[0] = p[1] = p[2] = v;
       else p[kColorChannels[channelIndex]] = v;
     }

@@ -4,29 +4,17 @@
 
 #include <filesystem>
 
+#include "cli/cli_runner.h"
 #include "formats/bmp.h"
 #include "support/test_support.h"
 
 namespace pictavo {
 namespace {
 
-struct Result {
-  int Status = -1;
-  std::string Out, Err;
-};
+using Result = test::CliResult;
 
-class CliBmp : public ::testing::Test {
+class CliBmp : public test::CliTest {
  protected:
-  Result Cli(const std::string& args) {
-    Result r;
-    const std::string err = dir_.File("stderr.txt");
-    r.Status = test::Run(std::string(PICTAVO_CLI) + " " + args + " 2>" + test::ShellQuote(err), &r.Out);
-    const auto bytes = test::ReadFileBytes(err);
-    r.Err.assign(bytes.begin(), bytes.end());
-    std::filesystem::remove(err);
-    return r;
-  }
-  std::string Q(const std::string& name) const { return test::ShellQuote(dir_.File(name)); }
   // Writes a bitmap file with our writer and the given parameters.
   void MakeBmp(const std::string& name, const TBitmap& picture, TImageParams& params) {
     TMemoryStream stream;
@@ -41,7 +29,6 @@ class CliBmp : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  test::TempDir dir_;
 };
 
 TEST_F(CliBmp, InfoPrintsTheParametersAsJson) {

@@ -28,13 +28,6 @@ TBitmap Pattern(int w, int h) {
   return b;
 }
 
-void CloseAllQuietly(TMainForm& form) {
-  for (TfrmChildView* doc : form.Documents()) {
-    doc->Modified = false;
-    doc->close();
-  }
-}
-
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -65,7 +58,8 @@ class MainFormTest : public QObject {
     for (TCommand c : {TCommand::Save, TCommand::CopyImage, TCommand::Paste, TCommand::Crop, TCommand::ZoomIn,
                        TCommand::ZoomOut, TCommand::Undo})
       QVERIFY2(!A().ToolButton(c)->isEnabled(), "tool button enabled without documents");
-    for (TCommand c : {TCommand::Save, TCommand::CopyImage, TCommand::Crop, TCommand::ActualSize, TCommand::Tile})
+    for (TCommand c : {TCommand::Save, TCommand::CopyImage, TCommand::Crop, TCommand::ActualSize, TCommand::Tile,
+                       TCommand::Wallpaper})
       QVERIFY(!A().MenuItem(c)->isEnabled());
     for (TCommand c : {TCommand::New, TCommand::Open, TCommand::SaveAs, TCommand::Exit, TCommand::PasteAsNew,
                        TCommand::Help, TCommand::About, TCommand::FileView})
@@ -82,9 +76,10 @@ class MainFormTest : public QObject {
     QVERIFY(!A().ToolButton(TCommand::Undo)->isEnabled());  // a blank document has nothing to undo
     QVERIFY(!A().MenuItem(TCommand::Undo)->isEnabled());
     QVERIFY(A().MenuItem(TCommand::Crop)->isEnabled());
+    QVERIFY(A().MenuItem(TCommand::Wallpaper)->isEnabled());
     QVERIFY(A().ContextItem(TCommand::Undo)->isEnabled());
     // Commands of later work stay disabled and say why.
-    for (TCommand c : {TCommand::Effects, TCommand::Print, TCommand::Rotate, TCommand::Wallpaper}) {
+    for (TCommand c : {TCommand::Effects, TCommand::ColorAdjust}) {
       QVERIFY(!A().MenuItem(c)->isEnabled());
       QCOMPARE(A().MenuItem(c)->toolTip(), QString(kNotAvailableYet));
     }

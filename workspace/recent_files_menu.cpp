@@ -1,0 +1,52 @@
+#include "workspace/recent_files_menu.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace pictavo {
+
+namespace {
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+}  // namespace
+
+TRecentFilesMenu::TRecentFilesMenu(QMenu& menu, QAction* before) : QObject(&menu), menu_(new QMenu("Recent Files", &menu)) {
+  menu.insertMenu(before, menu_);
+  menu.insertSeparator(before);
+  Refresh();
+}
+
+void TRecentFilesMenu::Add(const QString& path) {
+  files_.Add(Local(path));
+  Refresh();
+}
+
+void TRecentFilesMenu::Remove(const QString& path) {
+  files_.Remove(Local(path));
+  Refresh();
+}
+
+void TRecentFilesMenu::Refresh() {
+  menu_->clear();
+  int number = 1;
+  for (const std::string& file : files_.Files()) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(file));
+    // The number is the item's key; an "&" in the path is shown, not taken as one.
+    QAction* item = menu_->addAction(QString("&%1 %2").arg(number++).arg(QString(path).replace('&', "&&")));
+    item->setStatusTip(path);
+    connect(item, &QAction::triggered, this, [this, path] { Pick(path); });
+  }
+  menu_->setEnabled(!files_.Files().empty());
+}
+
+void TRecentFilesMenu::Pick(const QString& path) {
+  if (QFileInfo(path).isFile()) {
+    emit OpenRequested(path);
+    return;
+  }
+  Remove(path);
+  emit Message(QString("%1 no longer exists; it was taken off the Recent Files list.").arg(path));
+}
+
+}  // namespace pictavo
