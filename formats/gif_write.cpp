@@ -48,12 +48,16 @@ void MakeIndexedImage(const TBitmap& bitmap, int bits, TGifIndexedImage& image) 
   if (bits == 1) {
     if (bitmap.PixelFormat() == pxMono1) return IndexMono(bitmap, image);
     TBitmap mono;
-    TBgrTriple first, second;
+    TBgrTriple first{0, 0, 0}, second{255, 255, 255};
     if (!ReduceToTwoColors(bitmap, mono, first, second)) {
       mono = bitmap;
       DitherToBlackWhite(mono);
     }
-    return IndexMono(mono, image);
+    IndexMono(mono, image);
+    // A picture of two colours keeps them in its two-entry table.
+    image.Table[0] = first;
+    image.Table[1] = second;
+    return;
   }
   if (bitmap.PixelFormat() == pxRgb24) return IndexColour(bitmap, image);
   TBitmap rgb;

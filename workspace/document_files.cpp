@@ -29,12 +29,9 @@ TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const 
   } catch (const std::exception& e) {
     document.LoadFailed = true;
     const QString message = QString("%1 could not be opened: %2").arg(name, QString::fromStdString(e.what()));
-    const TLoadResult result = document.View()->Image().Empty() ? lrNothing : lrPartial;
-    if (result == lrNothing && nothingMessage)
-      *nothingMessage = message;
-    else
-      ShowErrorBox(&parent_, message);
-    return result;
+    if (document.View()->Image().Empty()) return Nothing(message, nothingMessage);
+    ShowErrorBox(&parent_, message);
+    return lrPartial;
   }
   if (io.LoadedByContent)
     status_(QString("%1 is a %2 file despite its name, and was read as one.")
@@ -45,17 +42,18 @@ TDocumentFiles::TLoadResult TDocumentFiles::Load(TfrmChildView& document, const 
   }
   document.LoadFailed = true;
   const QString reason = QString::fromStdString(io.AbortReason.empty() ? "the data is invalid" : io.AbortReason);
-  if (document.View()->Image().Empty()) {
-    const QString message = QString("%1 could not be opened: %2").arg(name, reason);
-    if (nothingMessage)
-      *nothingMessage = message;
-    else
-      ShowErrorBox(&parent_, message);
-    return lrNothing;
-  }
+  if (document.View()->Image().Empty()) return Nothing(QString("%1 could not be opened: %2").arg(name, reason), nothingMessage);
   // Part of the picture is better than none (a truncated photo): it stays, with the reason.
   status_(QString("%1 could not be read completely: %2").arg(name, reason));
   return lrPartial;
+}
+
+TDocumentFiles::TLoadResult TDocumentFiles::Nothing(const QString& message, QString* nothingMessage) {
+  if (nothingMessage)
+    *nothingMessage = message;
+  else
+    ShowErrorBox(&parent_, message);
+  return lrNothing;
 }
 
 bool TDocumentFiles::SaveTo(TfrmChildView& document, const QString& fileName) {

@@ -31,6 +31,8 @@ class TDocumentFiles {
   TStatusSink OnFileUsed;
 
  private:
+  // A load that gave no picture: the reason goes to the caller when it asked for it.
+  TLoadResult Nothing(const QString& message, QString* nothingMessage);
   QWidget& parent_;
   TStatusProgress& progress_;
   TStatusSink status_;

@@ -115,12 +115,12 @@ TEST_F(GifFiles, WriterSetsTheHeaderFieldsFromTheParameters) {
   }
 }
 
-TEST_F(GifFiles, OneBitFromTwoColoursWritesBlackAndWhiteWithTheDarkerAsZero) {
+TEST_F(GifFiles, OneBitFromTwoColoursKeepsThemWithTheDarkerAsZero) {
   TBitmap picture = Filled(3, 1, {0, 0, 255});
   picture.SetPixel(1, 0, {255, 0, 0});
   params_.BitsPerSample = 1;
   const Bytes gif = Write(picture, params_, progress_);
-  EXPECT_EQ(Bytes(gif.begin() + 13, gif.begin() + 19), (Bytes{0, 0, 0, 255, 255, 255}));
+  EXPECT_EQ(Bytes(gif.begin() + 13, gif.begin() + 19), (Bytes{0, 0, 255, 255, 0, 0}));
   EXPECT_EQ(g_lastCall.Indices, (Bytes{1, 0, 1}));
 }
 

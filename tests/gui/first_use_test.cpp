@@ -78,13 +78,6 @@ QByteArray GrayPagesTiff(int pages) {
   return tiff;
 }
 
-void CloseAllQuietly(TMainForm& form) {
-  for (TfrmChildView* doc : form.Documents()) {
-    doc->Modified = false;
-    doc->close();
-  }
-}
-
 }  // namespace
 
 class FirstUseTest : public QObject {

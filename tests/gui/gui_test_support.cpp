@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "workspace/main_form.h"
+
 namespace pictavo::test {
 
 namespace {
@@ -53,6 +55,13 @@ void AnswerNextMessageBox(const QString& buttonText) {
     }
     box->reject();
   });
+}
+
+void CloseAllQuietly(TMainForm& form) {
+  for (TfrmChildView* doc : form.Documents()) {
+    doc->Modified = false;
+    doc->close();
+  }
 }
 
 bool DialogWasAnswered() { return gAnswered; }

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace pictavo {
+class TMainForm;
+}
+
 namespace pictavo::test {
 
 // Once the next modal dialog is up, hands it to `answer` (which should close it).
@@ -18,6 +22,9 @@ void AnswerNextMessageBox(const QString& buttonText);
 // Whether AnswerNextDialog's handler ran since it was armed, and the dialog's text.
 bool DialogWasAnswered();
 QString LastDialogText();
+
+// Closes every document of the window without the close question.
+void CloseAllQuietly(TMainForm& form);
 
 // Writes a 24-bit bottom-up BMP file of the bitmap, for tests that open files.
 bool WriteTestBmp(const QString& path, const TBitmap& bitmap);

@@ -28,13 +28,6 @@ TBitmap Pattern(int w, int h) {
   return b;
 }
 
-void CloseAllQuietly(TMainForm& form) {
-  for (TfrmChildView* doc : form.Documents()) {
-    doc->Modified = false;
-    doc->close();
-  }
-}
-
 }  // namespace
 
 class MainFormTest : public QObject {

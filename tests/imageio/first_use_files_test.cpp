@@ -90,7 +90,7 @@ class FirstUseFiles : public ::testing::Test {
 TEST_F(FirstUseFiles, TwoPaletteColoursSurviveEveryWriterAtOneBit) {
   Load(Write("rw.png", RedAndWhitePng()));
   ASSERT_EQ(io_.Params.BitsPerSample, 1);
-  for (const char* ext : {".png", ".bmp", ".ppm", ".tif"}) {
+  for (const char* ext : {".png", ".bmp", ".ppm", ".tif", ".gif"}) {
     SCOPED_TRACE(ext);
     const std::string out = dir_.File(std::string("out") + ext);
     io_.SaveToFile(out);
