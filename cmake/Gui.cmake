@@ -75,15 +75,18 @@ if(PICTAVO_TESTS)
   set_tests_properties(gui.image_view_test.hidpi PROPERTIES LABELS gui
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
 
-  # Start-up on a real X display: the program itself, started as a user would.
+  # Start-up on a real X display: the program itself, started as a user would. Display tests
+  # wait for windows and a window manager, so they run alone rather than beside a busy suite.
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
     add_test(NAME gui.startup_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/startup_on_display.sh $<TARGET_FILE:pictavo>)
-    set_tests_properties(gui.startup_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+    set_tests_properties(gui.startup_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77
+        RUN_SERIAL TRUE)
     add_test(NAME gui.settings_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/settings_on_display.sh $<TARGET_FILE:pictavo>)
-    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77
+        RUN_SERIAL TRUE)
   endif()
 
   # The wallpaper with a session bus of its own, as a desktop session has one.
@@ -103,12 +106,13 @@ if(PICTAVO_TESTS)
   if(XVFB_RUN)
     add_test(NAME gui.capture_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_display.sh $<TARGET_FILE:test_gui_capture_on_display>)
-    set_tests_properties(gui.capture_on_display PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77)
+    set_tests_properties(gui.capture_on_display PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77
+        RUN_SERIAL TRUE)
     # Again with two device pixels a unit, as on a high-density screen.
     add_test(NAME gui.capture_on_display.hidpi
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_display.sh $<TARGET_FILE:test_gui_capture_on_display>)
     set_tests_properties(gui.capture_on_display.hidpi PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77
-        ENVIRONMENT "QT_SCALE_FACTOR=2;CAPTURE_SCREEN=2560x2048x24")
+        RUN_SERIAL TRUE ENVIRONMENT "QT_SCALE_FACTOR=2;CAPTURE_SCREEN=2560x2048x24")
   endif()
 endif()
 
