@@ -4,14 +4,11 @@
 
 #include "cli/load_any.h"
 #include "imageio/detect.h"
-#include "imageio/format_registry.h"
 #include "imageio/param_fields.h"
 
 namespace pictavo {
 
 namespace {
-
-const char* const kUnknownFormat = "the file is not in a format this program reads";
 
 struct TInfoOptions {
   bool Check = false;
@@ -42,8 +39,7 @@ std::string ParseOptions(const std::vector<std::string>& args, TInfoOptions& opt
 std::string ReadHeader(TImageIO& io, const std::string& path) {
   std::int32_t type = DetectFileFormat(path, false);
   if (type == ftNone) {
-    const std::string ext = LowerExtension(path);
-    const TFormatEntry* entry = ext.empty() ? nullptr : EntryByExtension(ext.substr(1));
+    const TFormatEntry* entry = EntryOfFileName(path);
     type = entry ? entry->FileType : ftNone;
   }
   {

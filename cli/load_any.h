@@ -3,9 +3,15 @@
 // read, else by content.
 #include <string>
 
+#include "imageio/format_registry.h"
 #include "imageio/image_io.h"
 
 namespace pictavo {
+
+extern const char* const kUnknownFormat;
+
+// The format the file's extension names, if any.
+const TFormatEntry* EntryOfFileName(const std::string& path);
 
 void LoadAny(TImageIO& io, const std::string& path);
 // Why the last load or save failed, never empty.
