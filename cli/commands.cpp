@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "cli/acquire_command.h"
+#include "cli/info_command.h"
+#include "cli/load_any.h"
 #include "cli/params_help.h"
-#include "imageio/detect.h"
-#include "imageio/format_registry.h"
+#include "cli/version.h"
 #include "imageio/image_io.h"
 #include "imageio/param_fields.h"
 #include "processing/operation_table.h"
@@ -16,9 +17,14 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
   out << "Usage:\n"
-         "  pictavo-cli info FILE\n"
-         "      Print the file's parameters as JSON, with Aborted, AbortReason and\n"
-         "      FormatDescription.\n"
+         "  pictavo-cli --version\n"
+         "      Print the program's version and those of the image libraries it runs with.\n"
+         "  pictavo-cli info [--check] [--format json|text] FILE...\n"
+         "      Print each file's parameters as JSON, with Aborted, AbortReason and\n"
+         "      FormatDescription: one object for one file, an array for several. --check\n"
+         "      decodes the image too and reports that decode's outcome. --format text\n"
+         "      prints one line a file: name, format, width x height, bits a pixel,\n"
+         "      resolution, or the reason it failed.\n"
          "  pictavo-cli convert IN OUT [OPTIONS]\n"
          "      Load IN (by extension, else by content), run the operations in the order\n"
          "      given, set parameters and save OUT by its extension.\n"
@@ -58,61 +64,6 @@ std::string SetParam(TImageParams& params, const std::string& assignment) {
   if (!f) return "unknown parameter \"" + field + "\"";
   const std::string err = f->FromText(params, value);
   return err.empty() ? err : "parameter " + field + " " + err;
-}
-
-std::string Reason(const TImageIO& io) { return io.AbortReason.empty() ? "the data is invalid" : io.AbortReason; }
-
-// Loads by extension when the extension names a format we read, else by content.
-void LoadAny(TImageIO& io, const std::string& path) {
-  std::string ext = LowerExtension(path);
-  const TFormatEntry* entry = ext.empty() ? nullptr : EntryByExtension(ext.substr(1));
-  if (entry && ext != ".pix") {
-    io.LoadFromFile(path);
-    return;
-  }
-  const std::int32_t detected = DetectFileFormat(path, false);
-  if (detected == ftNone) {
-    // Opening the file reports a missing or unreadable file before "unknown format".
-    TFileStream probe(path, TFileStream::fmOpenRead);
-    io.Aborted = true;
-    io.AbortReason = "the file is not in a format this program reads";
-    return;
-  }
-  io.LoadFromFileOfType(path, detected);
-}
-
-int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "pictavo-cli: info takes one file name\n";
-    return 2;
-  }
-  const std::string& path = args[1];
-  THeadlessView view;
-  TImageIO io;
-  io.SetAttachedView(&view);
-  std::int32_t type = DetectFileFormat(path, false);
-  if (type == ftNone) {
-    std::string ext = LowerExtension(path);
-    const TFormatEntry* entry = ext.empty() ? nullptr : EntryByExtension(ext.substr(1));
-    type = entry ? entry->FileType : ftNone;
-  }
-  {
-    TFileStream probe(path, TFileStream::fmOpenRead);  // a missing file is an error, not JSON
-  }
-  io.ReadParamsFromFileOfType(path, type);
-  const bool failed = io.Aborted || type == ftNone;
-  std::string json = ParamsToJson(io.Params);
-  json.pop_back();  // the closing brace
-  json += ",\n  \"Aborted\": " + std::string(failed ? "true" : "false");
-  json += ",\n  \"AbortReason\": " + JsonQuote(type == ftNone ? "the file is not in a format this program reads" : io.AbortReason);
-  json += ",\n  \"FormatDescription\": " + JsonQuote(TImageIO::FormatDescription(io.Params)) + "\n}\n";
-  out << json;
-  if (failed) {
-    err << "pictavo-cli: " << path << ": "
-        << (type == ftNone ? "the file is not in a format this program reads" : Reason(io)) << "\n";
-    return 1;
-  }
-  return 0;
 }
 
 int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -187,7 +138,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     PrintHelp(args.empty() ? err : out);
     return args.empty() ? 2 : 0;
   }
-  if (args[0] == "info") return Info(args, out, err);
+  if (args[0] == "--version") return PrintVersion(out);
+  if (args[0] == "info") return InfoCommand(args, out, err);
   if (args[0] == "convert") return Convert(args, out, err);
   if (args[0] == "acquire") return AcquireCommand(args, out, err);
   err << "pictavo-cli: unknown command \"" << args[0] << "\" (see --help)\n";

@@ -1,5 +1,7 @@
 #include "imageio/param_fields.h"
 
+#include "imageio/base64.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -13,11 +15,9 @@ namespace {
 
 using F = TImageParamsFields;
 
-std::string Number(double v) {
-  if (!std::isfinite(v)) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+std::string WithoutTrailingNuls(std::string text) {
+  text.erase(text.find_last_not_of('\0') + 1);
+  return text;
 }
 
 bool ParseLong(const std::string& s, long long lo, long long hi, long long& out) {
@@ -50,7 +50,7 @@ struct Traits;
 
 template <>
 struct Traits<std::int32_t> {
-  static std::string Json(std::int32_t v) { return std::to_string(v); }
+  static TJson Json(std::int32_t v) { return v; }
   static std::string Parse(const std::string& s, std::int32_t& v) {
     long long n;
     if (!ParseLong(s, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), n))
@@ -61,7 +61,7 @@ struct Traits<std::int32_t> {
 };
 template <>
 struct Traits<std::uint8_t> {
-  static std::string Json(std::uint8_t v) { return std::to_string(v); }
+  static TJson Json(std::uint8_t v) { return v; }
   static std::string Parse(const std::string& s, std::uint8_t& v) {
     long long n;
     if (!ParseLong(s, 0, 255, n)) return "expects a whole number from 0 to 255";
@@ -71,7 +71,7 @@ struct Traits<std::uint8_t> {
 };
 template <>
 struct Traits<bool> {
-  static std::string Json(bool v) { return v ? "true" : "false"; }
+  static TJson Json(bool v) { return v; }
   static std::string Parse(const std::string& s, bool& v) {
     if (s == "true" || s == "1") v = true;
     else if (s == "false" || s == "0") v = false;
@@ -81,14 +81,15 @@ struct Traits<bool> {
 };
 template <>
 struct Traits<double> {
-  static std::string Json(double v) { return Number(v); }
+  // JSON has no infinities or NaN; a damaged file's value prints as 0 as it always has.
+  static TJson Json(double v) { return std::isfinite(v) ? v : 0.0; }
   static std::string Parse(const std::string& s, double& v) {
     return ParseDouble(s, v) ? std::string() : std::string("expects a number");
   }
 };
 template <>
 struct Traits<std::string> {
-  static std::string Json(const std::string& v) { return JsonQuote(v); }
+  static TJson Json(const std::string& v) { return WithoutTrailingNuls(v); }
   static std::string Parse(const std::string& s, std::string& v) {
     v = s;
     return {};
@@ -96,10 +97,10 @@ struct Traits<std::string> {
 };
 template <>
 struct Traits<TBgrTriple> {
-  static std::string Json(TBgrTriple c) {
+  static TJson Json(TBgrTriple c) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c.Red, c.Green, c.Blue);
-    return JsonQuote(buf);
+    return std::string(buf);
   }
   static std::string Parse(const std::string& s, TBgrTriple& c) {
     if (s.size() != 7 || s[0] != '#') return "expects a colour as #RRGGBB";
@@ -112,13 +113,10 @@ struct Traits<TBgrTriple> {
 };
 template <typename T, std::size_t N>
 struct Traits<std::array<T, N>> {
-  static std::string Json(const std::array<T, N>& a) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i) out += ',';
-      out += Traits<T>::Json(a[i]);
-    }
-    return out + "]";
+  static TJson Json(const std::array<T, N>& a) {
+    TJson out = TJson::array();
+    for (const T& v : a) out.push_back(Traits<T>::Json(v));
+    return out;
   }
   static std::string Parse(const std::string& s, std::array<T, N>& a) {
     const auto parts = SplitCommas(s);
@@ -138,40 +136,50 @@ TParamField Field(const char* name) {
           [](TImageParams& p, const std::string& s) { return Traits<T>::Parse(s, p.*Member); }};
 }
 
-std::string CommentsJson(const TImageParams& p) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < p.PxmComments.size(); ++i) {
-    if (i) out += ',';
-    out += JsonQuote(p.PxmComments[i]);
+TJson CommentsJson(const TImageParams& p) {
+  TJson out = TJson::array();
+  for (const std::string& c : p.PxmComments) out.push_back(WithoutTrailingNuls(c));
+  return out;
+}
+
+// The record versions and the envelope's numeric datasets hold a two-byte number, not text.
+bool IsNumericDataset(std::int32_t record, std::int32_t dataset) {
+  if (dataset == 0) return true;
+  return record == 1 && (dataset == 8 || dataset == 20 || dataset == 22 || dataset == 120 || dataset == 122);
+}
+
+std::string IptcValueText(const TIptcList::Item& item) {
+  if (!IsNumericDataset(item.Record, item.Dataset))
+    return WithoutTrailingNuls(std::string(item.Data.begin(), item.Data.end()));
+  std::uint32_t value = 0;
+  for (std::uint8_t byte : item.Data) value = value << 8 | byte;
+  return std::to_string(value);
+}
+
+TJson IptcJson(const TImageParams& p) {
+  TJson out = TJson::array();
+  for (int i = 0; i < p.IptcInfo.Count(); ++i) {
+    const TIptcList::Item& item = p.IptcInfo[i];
+    out.push_back({{"Record", item.Record},
+                   {"Dataset", item.Dataset},
+                   {"Value", IptcValueText(item)}});
   }
-  return out + "]";
+  return out;
+}
+
+TJson MarkersJson(const TImageParams& p) {
+  const TMarkerList& markers = p.JpegMarkers;
+  TJson out = TJson::array();
+  for (int i = 0; i < markers.MarkerCount(); ++i)
+    out.push_back({{"Code", markers.MarkerCode(i)},
+                   {"Length", markers.MarkerLength(i)},
+                   {"Data", Base64(markers.MarkerData(i), markers.MarkerLength(i))}});
+  return out;
 }
 
 std::string ReadOnly(TImageParams&, const std::string&) { return "cannot be set"; }
 
 }  // namespace
-
-std::string JsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 #define PF(name) Field<&F::name>(#name)
 
@@ -204,8 +212,10 @@ const std::vector<TParamField>& ParamFields() {
       PF(ExifFocalPlaneXResolution), PF(ExifFocalPlaneYResolution), PF(ExifFocalPlaneResolutionUnit),
       PF(ExifExposureIndex), PF(ExifSensingMethod), PF(ExifFileSource), PF(ExifSceneType),
       PF(FileName),
-      {"ColorMapCount", [](const TImageParams& p) { return std::to_string(p.ColorMapCount()); }, ReadOnly},
+      {"ColorMapCount", [](const TImageParams& p) { return TJson(p.ColorMapCount()); }, ReadOnly},
       PF(GifImageCount), PF(TiffImageCount),
+      {"IptcInfo", IptcJson, ReadOnly},
+      {"JpegMarkers", MarkersJson, ReadOnly},
   };
   return fields;
 }
@@ -218,15 +228,12 @@ const TParamField* FindParamField(const std::string& name) {
   return nullptr;
 }
 
-std::string ParamsToJson(const TImageParams& params) {
-  std::string out = "{";
-  bool first = true;
-  for (const TParamField& f : ParamFields()) {
-    out += first ? "\n  " : ",\n  ";
-    first = false;
-    out += JsonQuote(f.Name) + ": " + f.ToJson(params);
-  }
-  return out + "\n}";
+TJson ParamsToJson(const TImageParams& params) {
+  TJson out = TJson::object();
+  for (const TParamField& f : ParamFields()) out[f.Name] = f.ToJson(params);
+  return out;
 }
+
+std::string JsonText(const TJson& json) { return json.dump(2, ' ', false, TJson::error_handler_t::replace); }
 
 }  // namespace pictavo

@@ -102,30 +102,12 @@ std::vector<TParamsPage> BuildPages() {
   };
 }
 
-// The field's value as plain text: JSON strings lose their quotes and escapes.
+// The field's value as plain text: texts as they are, anything else as its JSON.
 std::string FieldText(const char* name, const TImageParams& params) {
   const TParamField* field = FindParamField(name);
   if (!field) return {};
-  const std::string json = field->ToJson(params);
-  if (json.size() < 2 || json.front() != '"') return json;
-  std::string text;
-  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
-    if (json[i] != '\\') {
-      text += json[i];
-      continue;
-    }
-    const char c = json[++i];
-    if (c == 'n') text += '\n';
-    else if (c == 'r') text += '\r';
-    else if (c == 't') text += '\t';
-    else if (c == 'u' && i + 4 < json.size()) {
-      unsigned code = 0;
-      std::from_chars(json.data() + i + 1, json.data() + i + 5, code, 16);
-      text += char(code);
-      i += 4;
-    } else text += c;
-  }
-  return text;
+  const TJson json = field->ToJson(params);
+  return json.is_string() ? json.get<std::string>() : json.dump();
 }
 
 std::string StoreField(const char* name, const std::string& value, TImageParams& params) {

@@ -124,7 +124,7 @@ TEST(ParamFields, JsonAndTextRoundTrip) {
     const TParamField* f = FindParamField(c.field);
     ASSERT_NE(f, nullptr) << c.field;
     EXPECT_EQ(f->FromText(p, c.value), "") << c.field;
-    EXPECT_EQ(f->ToJson(p), c.json) << c.field;
+    EXPECT_EQ(f->ToJson(p).dump(), c.json) << c.field;
   }
   EXPECT_EQ(p.PngBackground.Red, 0x10);
   EXPECT_EQ(p.PngBackground.Blue, 0x30);
@@ -133,6 +133,19 @@ TEST(ParamFields, JsonAndTextRoundTrip) {
     EXPECT_NE(FindParamField(field)->FromText(p, bad), "") << field << "=" << bad;
   }
   EXPECT_EQ(FindParamField("NoSuchField"), nullptr);
+}
+
+TEST(ParamFields, JsonDropsTextPaddingAndBinaryNoise) {
+  TImageParams p;
+  p.ExifMake = std::string("CorpusCam\0\0", 11);
+  p.TgaGamma = 2.2;
+  p.ExifFNumber = 1.0 / 3.0;
+  EXPECT_EQ(FindParamField("ExifMake")->ToJson(p).dump(), "\"CorpusCam\"");
+  EXPECT_EQ(FindParamField("TgaGamma")->ToJson(p).dump(), "2.2");
+  EXPECT_EQ(FindParamField("ExifFNumber")->ToJson(p).get<double>(), 1.0 / 3.0);
+  // Legacy 8-bit texts are not UTF-8; they print, they do not stop the output.
+  p.TgaAuthor = "Jos\xE9";
+  EXPECT_NE(JsonText(ParamsToJson(p)).find("\"TgaAuthor\": \"Jos\xEF\xBF\xBD\""), std::string::npos);
 }
 
 TEST(Progress, TruncatesAndSkipsEmptyTotals) {
