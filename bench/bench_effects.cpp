@@ -1,5 +1,6 @@
-// The effects on photo-sized images: 3x3 convolution and morphology on 6000 x 4000, and
-// the Fourier filter's forward and inverse transform of a 4096 x 4096 gray image.
+// The effects on photo-sized images: 3x3 convolution and morphology on 6000 x 4000, the
+// Fourier filter's forward and inverse transform of a 4096 x 4096 gray image, and the
+// effects dialog's preview refresh and spectrum thumbnail of the 6000 x 4000 photo.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include "processing/effects/convolve.h"
 #include "processing/effects/fourier_image.h"
 #include "processing/effects/morph.h"
+#include "processing/effects_fourier.h"
+#include "processing/effects_pages.h"
 
 namespace pictavo {
 namespace {
@@ -69,6 +72,36 @@ void BM_FourierForwardInverseGray(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FourierForwardInverseGray)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the effects dialog does on every scroll or zoom of a photo: the displayed area
+// copied out at the view's zoom (fitted, and 100 % scrolled), then one page's effect on it.
+void BM_DialogPreviewRefresh(benchmark::State& state) {
+  const double zoom = double(state.range(0)) / 1000;
+  const TPreviewMapping mapping{zoom, zoom >= 1 ? 2000 : 0, zoom >= 1 ? 1500 : 0};
+  TEffectParams params;
+  params.Contrast = 30;
+  TBitmap preview;
+  const TBitmap& photo = Photo();
+  for (auto _ : state) {
+    RenderDisplayed(photo, mapping, 600, 400, preview);
+    ApplyEffectPage(epContrast, params, preview, mapping);
+    benchmark::DoNotOptimize(preview.Bits());
+  }
+}
+BENCHMARK(BM_DialogPreviewRefresh)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The FFT page's spectrum of a photo: the 128-pixel thumbnail and its gray spectrum.
+void BM_DialogSpectrumThumbnail(benchmark::State& state) {
+  TBitmap thumb;
+  const TBitmap& photo = Photo();
+  for (auto _ : state) {
+    SpectrumThumbnail(photo, thumb);
+    TFourierImage ft;
+    ft.BuildSpectrum(thumb, fmGray);
+    benchmark::DoNotOptimize(ft.Gray.data());
+  }
+}
+BENCHMARK(BM_DialogSpectrumThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace pictavo

@@ -13,6 +13,15 @@ int Usage(std::ostream& err, const std::string& what) {
   return 2;
 }
 
+std::string FailureText(TTwainParams& twain) {
+  const std::string name = twain.SourceName(twain.SelectedSource());
+  if (name.empty()) return "no scanner source is available";
+  const TTwainError& e = twain.LastError;
+  if (!e.Recorded) return name + " delivered no image";
+  return name + " failed in state " + std::to_string(e.State) + " (return code " + std::to_string(e.ReturnCode) +
+         ", condition code " + std::to_string(e.ConditionCode) + ")";
+}
+
 }  // namespace
 
 int AcquireCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -46,9 +55,7 @@ int AcquireCommand(const std::vector<std::string>& args, std::ostream&, std::ost
   TImageIO io;
   io.SetAttachedView(&view);
   if (!Acquire(io, twain)) {
-    const std::string name = twain.SourceName(twain.SelectedSource());
-    err << "pictavo-cli: acquire: " << (name.empty() ? "no scanner source is available" : name + " delivered no image")
-        << "\n";
+    err << "pictavo-cli: acquire: " << FailureText(twain) << "\n";
     return 1;
   }
   io.SaveToFile(outPath);

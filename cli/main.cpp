@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/metafile_canvas.h"
 #include "formats/install.h"
 #include "imageio/stream.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
+  InstallCliMetafilePlayer();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return RunCli(args, std::cout, std::cerr);

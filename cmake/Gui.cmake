@@ -14,6 +14,7 @@ file(GLOB_RECURSE pictavo_gui_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/processing/ui/*.cpp
      ${CMAKE_SOURCE_DIR}/printing/ui/*.cpp)
 list(FILTER pictavo_gui_sources EXCLUDE REGEX "/workspace/main\\.cpp$")
+list(FILTER pictavo_gui_sources EXCLUDE REGEX "/platform/metafile/")
 list(FILTER pictavo_gui_sources EXCLUDE REGEX "/platform/twain/[^/]*\\.cpp$")
 file(GLOB_RECURSE pictavo_gui_headers CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/view/*.h
@@ -26,7 +27,7 @@ set_target_properties(pictavo_gui PROPERTIES AUTOMOC ON)
 target_include_directories(pictavo_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pictavo_gui PUBLIC
     pictavo_settings pictavo_printing pictavo_scanner pictavo_twain pictavo_capture pictavo_processing
-    pictavo_formats pictavo_imageio Qt6::Widgets Qt6::PrintSupport Qt6::DBus PkgConfig::GIO X11::xcb)
+    pictavo_formats pictavo_imageio pictavo_metafile_qt Qt6::Widgets Qt6::PrintSupport Qt6::DBus PkgConfig::GIO X11::xcb)
 target_compile_definitions(pictavo_gui PUBLIC
     PICTAVO_DATA_DIR="${CMAKE_INSTALL_DATADIR}/pictavo"
     PICTAVO_BIN_DIR="${CMAKE_INSTALL_BINDIR}")
@@ -80,6 +81,19 @@ if(PICTAVO_TESTS)
     add_test(NAME gui.startup_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/startup_on_display.sh $<TARGET_FILE:pictavo>)
     set_tests_properties(gui.startup_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+    add_test(NAME gui.settings_on_display
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/settings_on_display.sh $<TARGET_FILE:pictavo>)
+    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77)
+  endif()
+
+  # The wallpaper with a session bus of its own, as a desktop session has one.
+  find_program(DBUS_RUN_SESSION dbus-run-session)
+  if(DBUS_RUN_SESSION)
+    foreach(stem wallpaper_test desktop_bus_test)
+      add_test(NAME gui.${stem}.session_bus COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:test_gui_${stem}>)
+      set_tests_properties(gui.${stem}.session_bus PROPERTIES LABELS gui
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")
+    endforeach()
   endif()
 
   # Screen capture on a real X display with a window manager.

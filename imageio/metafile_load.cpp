@@ -1,7 +1,5 @@
 // Sizing and drawing of metafile pictures; the playing itself belongs to the platform
 // layer, which registers a renderer at start-up.
-#include <algorithm>
-
 #include "imageio/image_io.h"
 
 namespace pictavo {
@@ -58,9 +56,11 @@ void TImageIO::LoadMetafile(const std::string& fileName, std::int32_t width, std
       w = kMaxMetafileSide;
     }
   }
-  // One pixel less each way than the metafile; a 1-pixel side would leave nothing.
-  const std::int32_t bw = std::int32_t(std::max<std::int64_t>(1, w - 1));
-  const std::int32_t bh = std::int32_t(std::max<std::int64_t>(1, h - 1));
+  // One pixel less each way than the metafile. A reversed box, or a side that the
+  // scaling took to nothing, leaves no bitmap to draw into.
+  if (w - 1 < 1 || h - 1 < 1) throw EStreamError(fileName + ": invalid metafile: its picture is too narrow to draw");
+  const std::int32_t bw = std::int32_t(w - 1);
+  const std::int32_t bh = std::int32_t(h - 1);
   target_->SetPixelFormat(pxRgb24);
   if (!target_->SetSize(bw, bh)) {
     Aborted = true;

@@ -1,10 +1,10 @@
 #include "platform/desktop_wallpaper.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include "platform/dbus_wallpaper.h"
 #include "platform/gsettings_wallpaper.h"
+#include "platform/local_file_names.h"
 
 namespace pictavo {
 
@@ -14,7 +14,7 @@ using TApply = QString (*)(const QString& picture, TWallpaperStyle style);
 
 template <const TGSettingsWallpaper& Row>
 QString ApplyGSettings(const QString& picture, TWallpaperStyle style) {
-  return QString::fromStdString(ApplyGSettingsWallpaper(Row, QFile::encodeName(picture).toStdString(), style));
+  return QString::fromStdString(ApplyGSettingsWallpaper(Row, LocalFileName(picture), style));
 }
 
 struct TDesktop {

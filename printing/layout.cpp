@@ -65,13 +65,17 @@ TDeviceRect LayoutImage(const TPageDevice& page, const TImageExtent& image, cons
   return rect.Empty() ? TDeviceRect{} : rect;
 }
 
+const TBitmap* PrintedImage(const TImageIO& io) {
+  return io.AttachedView() ? &io.AttachedView()->Image() : io.TargetBitmap();
+}
+
 TImageExtent PrintedImageExtent(const TImageIO& io) {
   TImageExtent extent;
   std::int32_t dpiX = io.Params.DpiX, dpiY = io.Params.DpiY;
   io.ViewResolution(dpiX, dpiY);
   extent.DpiX = dpiX > 0 ? dpiX : DefaultDpiX();
   extent.DpiY = dpiY > 0 ? dpiY : DefaultDpiY();
-  if (const TBitmap* image = io.AttachedView() ? &io.AttachedView()->Image() : io.TargetBitmap()) {
+  if (const TBitmap* image = PrintedImage(io)) {
     extent.Width = image->Width();
     extent.Height = image->Height();
   }

@@ -5,6 +5,7 @@
 
 namespace pictavo {
 
+class TBitmap;
 class TImageIO;
 
 enum THorzPosition : std::uint8_t { hpLeft, hpCenter, hpRight };
@@ -43,6 +44,9 @@ struct TDeviceRect {
 // The rectangle of device dots the image is stretched into; empty when the layout leaves
 // no room (margins wider than the page, an image without pixels, a size mode out of range).
 TDeviceRect LayoutImage(const TPageDevice& page, const TImageExtent& image, const TPrintLayout& layout);
+
+// The document's image: the attached view's, else the component's target; none without.
+const TBitmap* PrintedImage(const TImageIO& io);
 
 // The document's image with the resolution it prints at: the attached view's, else the
 // parameters' DpiX and DpiY; a missing value takes the default resolution.

@@ -43,7 +43,7 @@ void MergeEffectsResult(TBitmap& image, TBitmap& result, const TImageMask* mask,
     return;
   }
   if (left == 0 && top == 0 && (result.Width() != image.Width() || result.Height() != image.Height())) {
-    image = std::move(result);
+    std::swap(image, result);
     return;
   }
   Blit(result, image, left, top);

@@ -6,6 +6,7 @@
 
 #include "imageio/raster_ops.h"
 #include "processing/colour_adjust.h"
+#include "processing/colour_spaces.h"
 #include "processing/colour_stats.h"
 #include "processing/effects/effect_common.h"
 #include "processing/effects/morph.h"
@@ -47,13 +48,17 @@ void ResetPageParams(TEffectsPage page, TEffectParams& p, const TBitmap& source)
       p.Contrast = p.Brightness = 0;
       p.Center = AverageColor(source);
       break;
-    case epHsv: p.HsvHue = p.HsvSaturation = p.HsvValue = 0; break;
+    case epHsv:
+      p.HsvHue = p.HsvSaturation = p.HsvValue = 0;
+      p.HsvBase = p.HsvNew = initial.HsvBase;
+      break;
     case epHsl: p.HslHue = p.HslSaturation = p.HslLuminosity = 0; break;
     case epRgb: p.Red = p.Green = p.Blue = 0; break;
     case epUserFilter: p.Filter = initial.Filter; break;
     case epEqualization:
       p.Threshold = p.Levels = TChannelLimits{};
       p.Equalize = false;
+      p.EqualizationChannels = initial.EqualizationChannels;
       break;
     case epBumpMap:
       p.BumpMap = TBumpMapParams{};
@@ -61,6 +66,7 @@ void ResetPageParams(TEffectsPage page, TEffectParams& p, const TBitmap& source)
       break;
     case epLens:
       p.Lens = TLensParams{};
+      p.RefractionEdit = initial.RefractionEdit;
       CentreOn(source, p.Lens.CenterX, p.Lens.CenterY, p.Lens.LensWidth, p.Lens.LensHeight);
       break;
     case epWave: p.Wave = TWaveParams{}; break;
@@ -71,6 +77,14 @@ void ResetPageParams(TEffectsPage page, TEffectParams& p, const TBitmap& source)
       break;
     case epFft: p.FftGray = true; break;
   }
+}
+
+void ShiftsFromColors(TEffectParams& p) {
+  const auto hsv = [](TColor c) { return RgbToHsv(ColorRed(c), ColorGreen(c), ColorBlue(c)); };
+  const THsv base = hsv(p.HsvBase), target = hsv(p.HsvNew);
+  p.HsvHue = target.H - base.H;
+  p.HsvSaturation = target.S - base.S;
+  p.HsvValue = target.V - base.V;
 }
 
 std::int32_t TPreviewMapping::ToPreviewX(std::int32_t x) const { return TruncMapped(x * Zoom - ScrollX); }
@@ -142,6 +156,7 @@ void ApplyEffectPage(TEffectsPage page, const TEffectParams& p, TBitmap& target,
       l.CenterY = m.ToPreviewY(l.CenterY);
       l.LensWidth = m.ToPreviewLength(l.LensWidth);
       l.LensHeight = m.ToPreviewLength(l.LensHeight);
+      l.Refraction = p.RefractionEdit / 10.0 + 1;
       Lens(target, l, progress);
       break;
     }

@@ -22,13 +22,20 @@ struct TEffectParams {
   std::int32_t Contrast = 0, Brightness = 0;
   TBgrTriple Center{128, 128, 128};
   std::int32_t HsvHue = 0, HsvSaturation = 0, HsvValue = 0;
+  // The HSV shifts are new minus base whenever either colour is chosen.
+  TColor HsvBase = clWhite, HsvNew = clWhite;
   std::int32_t HslHue = 0, HslSaturation = 0, HslLuminosity = 0;
   std::int32_t Red = 0, Green = 0, Blue = 0;
   TConvolutionFilter Filter{{0, 0, 0, 0, 1, 0, 0, 0, 0}, 0};
   TChannelLimits Threshold, Levels;
   bool Equalize = false;
+  // The channels the Equalization page's rulers set and its histogram shows: bits red 1,
+  // green 2, blue 4, gray (all three) 8.
+  std::uint8_t EqualizationChannels = 8;
   TBumpMapParams BumpMap;
+  // The lens's refraction index is taken from the refraction edit: value / 10 + 1.
   TLensParams Lens;
+  std::int32_t RefractionEdit = 7;
   TWaveParams Wave;
   std::int32_t MorphKind = 0, MorphSize = 1;
   // Hundredths of a degree, positive counter-clockwise.
@@ -42,6 +49,9 @@ struct TEffectParams {
 // Sets one page's parameters to the values the page starts with; some follow the source
 // (the contrast centre is its average colour; lights and lenses sit at its centre).
 void ResetPageParams(TEffectsPage page, TEffectParams& params, const TBitmap& source);
+
+// Sets the HSV shifts to the new colour's hue, saturation and value minus the base's.
+void ShiftsFromColors(TEffectParams& params);
 
 // Source pixels to preview pixels: scaled by the Source view's zoom, then shifted by its
 // scroll offset (in displayed pixels). The identity maps the Source itself.

@@ -8,17 +8,9 @@
 #include "imageio/params.h"
 #include "imageio/progress.h"
 #include "platform/twain/twain_types.h"
+#include "scanner/twain_params.h"
 
 namespace pictavo {
-
-class TTwainParams;
-
-struct TTwainError {
-  bool Recorded = false;
-  int State = 0;
-  twain::TW_UINT16 ReturnCode = 0;
-  twain::TW_UINT16 ConditionCode = 0;
-};
 
 class TTwainConnection {
  public:

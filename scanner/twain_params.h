@@ -13,6 +13,15 @@
 
 namespace pictavo {
 
+// The first error of a connection: the state it happened in, the return code and the
+// condition code the manager or source gave.
+struct TTwainError {
+  bool Recorded = false;
+  int State = 0;
+  twain::TW_UINT16 ReturnCode = 0;
+  twain::TW_UINT16 ConditionCode = 0;
+};
+
 struct TTwainCapabilities {
   TDoubleList XResolution, YResolution, XScaling, YScaling;
   TIntegerList PixelType, Orientation;
@@ -39,6 +48,8 @@ class TTwainParams {
   bool BufferedTransfer = true;
   std::string AppVersionInfo, AppManufacturer, AppProductFamily, AppProductName;
   TTwainLink TwainLink;
+  // The error record of the last acquisition.
+  TTwainError LastError;
 
   // The capability fields; reading them reads the source's capabilities first.
   TTwainCapabilities& Caps();

@@ -41,8 +41,7 @@ void MessageLoop(TTwainConnection& c) {
 
 }  // namespace
 
-bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitmap, TIOProgress* progress,
-                  TTwainError* error) {
+bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitmap, TIOProgress* progress) {
   // Read before connecting: reading opens a connection of its own, and a device that is
   // already open to us would refuse it.
   params.FillCapabilities();
@@ -54,15 +53,10 @@ bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitm
   CopyAppTexts(c);
   if (OpenManager(c) && c.OpenSelectedSource()) {
     Negotiate(c);
-    if (c.EnableSource(params.VisibleDialog)) {
-      TProxyWindow& window = params.TwainLink.ProxyWindow();
-      window.Enabled = false;
-      MessageLoop(c);
-      window.Enabled = true;
-    }
+    if (c.EnableSource(params.VisibleDialog)) MessageLoop(c);
   }
   c.Finish();
-  if (error) *error = c.Error;
+  params.LastError = c.Error;
   return c.TransferDone;
 }
 

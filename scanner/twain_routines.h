@@ -15,9 +15,8 @@ namespace pictavo {
 class TTwainParams;
 
 // Acquires one image from the selected source into `bitmap` and `image`; true when an
-// image was transferred. `error`, when given, receives the connection's error record.
-bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitmap, TIOProgress* progress,
-                  TTwainError* error = nullptr);
+// image was transferred. The connection's error record goes to params.LastError.
+bool TwainAcquire(TTwainParams& params, TImageParamsFields& image, TBitmap& bitmap, TIOProgress* progress);
 // The manager's source chooser; true when the user confirmed a source, whose product
 // name goes into `chosen` (empty when the chooser left the identity empty).
 bool TwainSelectSource(TTwainParams& params, std::string& chosen);

@@ -6,10 +6,12 @@ build=(build-essential cmake pkg-config ninja-build
        qt6-base-dev qt6-base-dev-tools libgl-dev
        libjpeg62-turbo-dev libpng-dev zlib1g-dev
        libsane-dev libglib2.0-dev libx11-dev libxcb1-dev
-       xvfb xauth openbox)
+       xvfb xauth openbox
+       fontconfig fonts-dejavu-core)
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
       imagemagick netpbm libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl
-      libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool)
+      libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool
+      dbus-daemon gsettings-desktop-schemas)
 want=("${build[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test[@]}")
 missing=()

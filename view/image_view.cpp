@@ -58,7 +58,19 @@ TViewGeometry TImageView::Geometry() const {
   g.PixelRatio = devicePixelRatioF();
   g.ImageSize = QSize(image_.Width(), image_.Height());
   g.Scroll = ScrollOffset();
+  if (centered_) {
+    // A negative offset moves the image right and down, into the middle of the viewport.
+    const QSizeF shown = g.ShownSize();
+    const QSize port = viewport()->size();
+    if (shown.width() < port.width()) g.Scroll.setX(-int((port.width() - shown.width()) / 2));
+    if (shown.height() < port.height()) g.Scroll.setY(-int((port.height() - shown.height()) / 2));
+  }
   return g;
+}
+
+void TImageView::SetCentered(bool centered) {
+  centered_ = centered;
+  viewport()->update();
 }
 
 QPoint TImageView::ScrollOffset() const {

@@ -44,6 +44,8 @@ class TImageView : public QAbstractScrollArea, public TViewLink {
   void Fit();
   // The size the control needs to show the whole image at the current zoom.
   QSize Extent() const;
+  // Whether an image smaller than the viewport is shown in its middle (else top left).
+  void SetCentered(bool centered);
 
   // Selects a rectangle of image pixels, as the mouse does.
   void SelectImageRect(const QRect& area);
@@ -91,6 +93,7 @@ class TImageView : public QAbstractScrollArea, public TViewLink {
   TColor background_ = clWhite;
   std::int32_t dpiX_, dpiY_;
   double zoom_ = 100;
+  bool centered_ = false;
   bool dragging_ = false;
   QPoint dragStart_;
   QRect dragRect_;

@@ -17,8 +17,4 @@ enum class TCommand : std::uint8_t {
   FitToWindow, PreviousImage, NextImage, CloseDocument, DropSelection,
 };
 
-// Commands whose work arrives with later parts of the program: present with their
-// captions, but disabled and explained.
-bool CommandPending(TCommand command);
-
 }  // namespace pictavo

@@ -8,8 +8,6 @@
 
 namespace pictavo {
 
-const char* const kNotAvailableYet = "Not available yet";
-
 namespace {
 
 struct TItemDef {
@@ -123,7 +121,7 @@ const TContextDef kContextItems[] = {
     {TCommand::FitToWindow, "Fit to Window", false},
 };
 
-void MarkPending(QAction* action, const QString& reason = kNotAvailableYet) {
+void DisableWithReason(QAction* action, const QString& reason) {
   action->setEnabled(false);
   action->setToolTip(reason);
   action->setStatusTip(reason);
@@ -143,23 +141,19 @@ QAction* TMainActions::Find(const std::map<TCommand, QAction*>& m, TCommand c) {
 }
 
 void TMainActions::Enable(QAction* action, bool enabled) {
-  if (action && !action->property("pending").toBool()) action->setEnabled(enabled);
+  if (action && !action->property("withheld").toBool()) action->setEnabled(enabled);
 }
 
 void TMainActions::Withhold(TCommand c, const QString& reason) {
   for (QAction* action : {MenuItem(c), ToolButton(c), ContextItem(c)})
     if (action) {
-      action->setProperty("pending", true);
-      MarkPending(action, reason);
+      action->setProperty("withheld", true);
+      DisableWithReason(action, reason);
     }
 }
 
 QAction* TMainActions::MakeAction(QObject* owner, TCommand c, const QString& text) {
   auto* action = new QAction(text, owner);
-  if (CommandPending(c)) {
-    action->setProperty("pending", true);
-    MarkPending(action);
-  }
   connect(action, &QAction::triggered, this, [this, c] { emit Triggered(c); });
   return action;
 }
@@ -174,12 +168,7 @@ void TMainActions::BuildMenus(QMainWindow& window) {
       if (item.Submenu) {
         submenu = menu->addMenu(item.Caption);
         submenu->setToolTipsVisible(true);
-        QAction* holder = submenu->menuAction();
-        if (CommandPending(item.Command)) {
-          holder->setProperty("pending", true);
-          MarkPending(holder);
-        }
-        menuItems_[item.Command] = holder;
+        menuItems_[item.Command] = submenu->menuAction();
       } else {
         QAction* action = MakeAction(&window, item.Command, item.Caption);
         if (item.Shortcut) action->setShortcut(QKeySequence(item.Shortcut));
@@ -205,10 +194,8 @@ void TMainActions::BuildToolBar(QMainWindow& window) {
     }
     QAction* action = MakeAction(toolBar_, def.Command, def.Hint);
     action->setIcon(QIcon(QString(":/resources/icons/%1.png").arg(def.Icon)));
-    if (!CommandPending(def.Command)) {
-      action->setToolTip(def.Hint);
-      action->setStatusTip(def.Hint);
-    }
+    action->setToolTip(def.Hint);
+    action->setStatusTip(def.Hint);
     toolBar_->addAction(action);
     toolBar_->widgetForAction(action)->setFixedSize(31, 30);
     toolButtons_[def.Command] = action;

@@ -14,7 +14,6 @@ class QToolBar;
 
 namespace pictavo {
 
-extern const char* const kNotAvailableYet;
 
 enum class TMenuId { File, Edit, Image, View, Window, Help };
 
@@ -33,7 +32,7 @@ class TMainActions : public QObject {
   QMenu* ContextMenu() const { return contextMenu_; }
   QToolBar* ToolBar() const { return toolBar_; }
 
-  // Sets an action's enabled state unless its command is still pending.
+  // Sets an action's enabled state unless its command is withheld.
   static void Enable(QAction* action, bool enabled);
   // Disables a command's menu item, tool button and context item for good, saying why.
   void Withhold(TCommand c, const QString& reason);

@@ -20,7 +20,7 @@
 
 #include "platform/system_clipboard.h"
 #include "workspace/document_names.h"
-#include "workspace/error_box.h"
+#include "workspace/effects_commands.h"
 #include "workspace/program_picture.h"
 #include "workspace/dropped_files.h"
 #include "workspace/error_box.h"
@@ -53,15 +53,16 @@ TMainForm::TMainForm() : mdi_(new QMdiArea), actions_(new TMainActions(*this)) {
   editCommands_.Register(commands_);
   viewCommands_.Register(commands_);
   helpCommands_.Register(commands_);
-  pageCommands_.Register(commands_);
-  shortcuts_.Register(commands_);
-  shortcuts_.Install();
-  setAcceptDrops(true);
   imageCommands_.Register(commands_);
   printCommands_.Register(commands_);
   wallpaperCommands_.Register(commands_);
   captureCommands_.Register(commands_);
   scannerCommands_.Register(commands_);
+  pageCommands_.Register(commands_);
+  shortcuts_.Register(commands_);
+  shortcuts_.Install();
+  setAcceptDrops(true);
+  RegisterEffectsCommands(*this, commands_);
   connect(actions_, &TMainActions::Triggered, this, &TMainForm::RunCommand);
   connect(actions_->Menu(TMenuId::Edit), &QMenu::aboutToShow, this,
           [this] { ApplyEditMenuStates(*actions_, CurrentState()); });

@@ -18,10 +18,10 @@
 #include "workspace/help_commands.h"
 #include "workspace/image_commands.h"
 #include "workspace/main_actions.h"
-#include "workspace/standard_shortcuts.h"
 #include "workspace/print_commands.h"
 #include "workspace/recent_files_menu.h"
 #include "workspace/scanner_commands.h"
+#include "workspace/standard_shortcuts.h"
 #include "workspace/view_commands.h"
 #include "workspace/wallpaper_commands.h"
 #include "workspace/window_settings.h"
@@ -68,10 +68,10 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // Applies the settings file before the window first shows; it is written back on close.
   void LoadSettings(const QString& path);
   TFileCommands& FileCommands() { return fileCommands_; }
-  TViewStatus& ViewStatus() { return *viewStatus_; }
-  TStandardShortcuts& Shortcuts() { return shortcuts_; }
   TPrintCommands& PrintCommands() { return printCommands_; }
   TScannerCommands& ScannerCommands() { return scannerCommands_; }
+  TViewStatus& ViewStatus() { return *viewStatus_; }
+  TStandardShortcuts& Shortcuts() { return shortcuts_; }
 
   // TDocumentHost
   bool SaveDocument(TfrmChildView& document) override { return fileCommands_.Save(document); }
@@ -99,22 +99,22 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel* hintPanel_ = nullptr;
   QLabel* sizePanel_ = nullptr;
   TStatusProgress* progress_ = nullptr;
-  TViewStatus* viewStatus_ = nullptr;
   TFileViewPanel* fileView_ = nullptr;
   TRecentFilesMenu* recent_ = nullptr;
   std::unique_ptr<TWindowSettings> settings_;
+  TViewStatus* viewStatus_ = nullptr;
   std::unique_ptr<TDocumentFiles> files_;
   TFileCommands fileCommands_{*this};
   TEditCommands editCommands_{*this};
   TViewCommands viewCommands_{*this};
   THelpCommands helpCommands_{*this};
-  TPageCommands pageCommands_{*this};
-  TStandardShortcuts shortcuts_{*this};
   TImageCommands imageCommands_{*this};
   TPrintCommands printCommands_{*this};
   TWallpaperCommands wallpaperCommands_{*this};
   TCaptureCommands captureCommands_{*this};
   TScannerCommands scannerCommands_{*this};
+  TPageCommands pageCommands_{*this};
+  TStandardShortcuts shortcuts_{*this};
   TCommandTable commands_;
   std::optional<QStringList> startupFiles_;
   QMetaObject::Connection idle_;

@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "workspace/commands.h"
 #include "platform/screen.h"
 #include "workspace/main_actions.h"
 
@@ -35,8 +34,7 @@ TfrmNew::TfrmNew(QWidget* parent) : QDialog(parent), description_(new QLabel) {
   QToolButton* capture = AddOption(noScreenCapture, "camera-photo", "Take a screen capture", captureBlocked.isEmpty());
   if (!captureBlocked.isEmpty()) capture->setToolTip(captureBlocked);
   grid->addWidget(capture, 1, 0);
-  grid->addWidget(AddOption(noScanner, "scanner", "Aquire an image using a scanner.",
-                            !CommandPending(TCommand::Acquire)), 1, 1);
+  grid->addWidget(AddOption(noScanner, "scanner", "Aquire an image using a scanner.", true), 1, 1);
 
   description_->setWordWrap(true);
   description_->setMinimumHeight(32);
@@ -60,7 +58,6 @@ QToolButton* TfrmNew::AddOption(TNewOption option, const char* picture, const ch
   button->setProperty(kDescriptionProperty, QString(description));
   button->setAccessibleName(description);
   button->setEnabled(available);
-  if (!available) button->setToolTip(kNotAvailableYet);
   button->installEventFilter(this);
   connect(button, &QToolButton::clicked, this, [this, option] { done(option); });
   return button;

@@ -1,15 +1,12 @@
 #include "workspace/recent_files_menu.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 
-namespace pictavo {
+#include "platform/local_file_names.h"
 
-namespace {
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-}  // namespace
+namespace pictavo {
 
 TRecentFilesMenu::TRecentFilesMenu(QMenu& menu, QAction* before) : QObject(&menu), menu_(new QMenu("Recent Files", &menu)) {
   menu.insertMenu(before, menu_);
@@ -18,12 +15,12 @@ TRecentFilesMenu::TRecentFilesMenu(QMenu& menu, QAction* before) : QObject(&menu
 }
 
 void TRecentFilesMenu::Add(const QString& path) {
-  files_.Add(Local(path));
+  files_.Add(LocalFileName(path));
   Refresh();
 }
 
 void TRecentFilesMenu::Remove(const QString& path) {
-  files_.Remove(Local(path));
+  files_.Remove(LocalFileName(path));
   Refresh();
 }
 
@@ -31,7 +28,7 @@ void TRecentFilesMenu::Refresh() {
   menu_->clear();
   int number = 1;
   for (const std::string& file : files_.Files()) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(file));
+    const QString path = FromLocalFileName(file);
     // The number is the item's key; an "&" in the path is shown, not taken as one.
     QAction* item = menu_->addAction(QString("&%1 %2").arg(number++).arg(QString(path).replace('&', "&&")));
     item->setStatusTip(path);

@@ -11,7 +11,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "view/image_box.h"
 
@@ -37,8 +36,11 @@ TfrmRotate::TfrmRotate(QWidget* parent, const TImageView& source)
   preview_->AssignView(source);
   // A very wide image would shrink to no rows at all, which resampling refuses.
   const TBitmap& image = preview_->Image();
-  const int height = std::max(1, int(std::lround(double(kPreviewSize.width()) * image.Height() / image.Width())));
-  preview_->Proc().Resample(kPreviewSize.width(), height, rfNone);
+  if (!image.Empty()) {
+    // The height follows the aspect as Resample's own rule does (truncated), but never 0.
+    const std::int64_t height = std::max<std::int64_t>(1, std::int64_t(kPreviewSize.width()) * image.Height() / image.Width());
+    preview_->Proc().Resample(kPreviewSize.width(), std::int32_t(height), rfNone);
+  }
   preview_->Fit();
 
   angle_->setRange(0, 360);

@@ -1,6 +1,7 @@
 #include "workspace/scanner_commands.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "platform/twain/source_manager.h"
 #include "platform/twain/ui/twain_dialogs.h"
@@ -23,6 +24,17 @@ class TTwainHolder : public QObject {
     Params.TwainLink.PumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
   }
   TTwainParams Params;
+};
+
+// Turns away requests to close the main window (its own close box included) while a
+// scan is writing into one of its documents.
+class TCloseBlocker : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    event->ignore();
+    return true;
+  }
 };
 
 }  // namespace
@@ -64,9 +76,12 @@ bool TScannerCommands::AcquireInto(TfrmChildView& document) {
   document.View()->Proc().RecordUndo();
   // The acquisition pumps events while it waits: nothing else may close the document or
   // start another scan meanwhile, so the main window is off until it ends.
+  TCloseBlocker blocker;
+  form_.installEventFilter(&blocker);
   form_.setEnabled(false);
   const bool done = pictavo::Acquire(document.View()->IO(), DocumentTwainParams(document));
   form_.setEnabled(true);
+  form_.removeEventFilter(&blocker);
   form_.activateWindow();
   return done;
 }

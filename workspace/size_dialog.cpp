@@ -33,6 +33,7 @@ std::int64_t FieldNumber(const QLineEdit* field) {
 std::int64_t AspectFollow(std::int64_t typed, std::int32_t from, std::int32_t to) {
   // Past 32 bits a side is refused anyway; clamping keeps the product exact in 64 bits.
   // nearbyint rounds half to even in the default rounding mode.
+  if (from == 0) return 0;
   typed = std::clamp<std::int64_t>(typed, INT32_MIN, INT32_MAX);
   return std::int64_t(std::nearbyint(double(typed * to) / double(from)));
 }

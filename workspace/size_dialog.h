@@ -14,7 +14,7 @@ class QLineEdit;
 namespace pictavo {
 
 // The other side when one side becomes `typed` and the aspect is kept: typed x to ÷ from,
-// rounded half to even, in 64 bits so large sides cannot overflow. `from` must not be 0.
+// rounded half to even, in 64 bits so large sides cannot overflow; 0 when `from` is 0.
 std::int64_t AspectFollow(std::int64_t typed, std::int32_t from, std::int32_t to);
 
 // Why a new size cannot be made, or empty when it can. Sides of 0 or less are not refused

@@ -6,7 +6,10 @@
 #include "formats/install.h"
 #include "imageio/stream.h"
 #include "imageio/params.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/qt/qt_canvas.h"
 #include "view/ui/params_dialog.h"
+#include "processing/ui/effects_dialog_ui.h"
 #include "workspace/main_form.h"
 #include "workspace/splash.h"
 
@@ -26,7 +29,9 @@ int RunDesktopProgram(int argc, char** argv) {
   ReportFileSizeLimitAsWriteError();
   InstallFormatCodecs();
   InstallLzwHooks();
+  metafile::InstallMetafilePlayer(metafile::CreateQtCanvas);
   InstallParamsDialog();
+  RegisterEffectsDialogUi();
   QApplication app(argc, argv);
   auto* splash = new TfrmSplash;
   splash->ShowFadingIn();

@@ -1,13 +1,13 @@
 #include "workspace/wallpaper_commands.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 
 #include "imageio/image_io.h"
 #include "platform/desktop_wallpaper.h"
+#include "platform/local_file_names.h"
 #include "workspace/child_view.h"
 #include "workspace/error_box.h"
 #include "workspace/main_form.h"
@@ -16,8 +16,6 @@
 namespace pictavo {
 
 namespace {
-
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString MakeFolderFor(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
@@ -33,9 +31,10 @@ QString WritePicture(const TBitmap& image, const QString& path) {
   TImageIO io;
   io.SetTargetBitmap(&copy);
   try {
-    io.SaveToFile(Local(path));
-  } catch (const EStreamError& e) {
-    return QString::fromStdString(e.what());
+    io.SaveToFile(LocalFileName(path));
+  } catch (const std::exception& e) {
+    // The platform's errors and a codec's own alike: the old picture stays.
+    return QString("The wallpaper picture was not written: %1").arg(e.what());
   }
   if (io.Aborted) return QString("The wallpaper picture was not written: %1").arg(QString::fromStdString(io.AbortReason));
   return {};
@@ -43,10 +42,10 @@ QString WritePicture(const TBitmap& image, const QString& path) {
 
 QString RecordValues(const TWallpaperValues& values, const QString& path) {
   if (QString error = MakeFolderFor(path); !error.isEmpty()) return error;
-  TIniLoad load = LoadIniFile(Local(path));
+  TIniLoad load = LoadIniFile(LocalFileName(path));
   if (!load.Error.empty()) return QString::fromStdString(load.Error);
   WriteWallpaperValues(load.File, values);
-  return QString::fromStdString(SaveIniFile(Local(path), load.File));
+  return QString::fromStdString(SaveIniFile(LocalFileName(path), load.File));
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ void TWallpaperCommands::SetWallpaper(const TBitmap& image) {
 QString TWallpaperCommands::Apply(const TBitmap& image, TWallpaperStyle style) {
   const QString picture = PicturePath();
   if (QString error = WritePicture(image, picture); !error.isEmpty()) return error;
-  if (QString error = RecordValues(WallpaperValuesFor(style, Local(picture)), ValuesPath()); !error.isEmpty())
+  if (QString error = RecordValues(WallpaperValuesFor(style, LocalFileName(picture)), ValuesPath()); !error.isEmpty())
     return error;
   const QString refused = ApplyDesktopWallpaper(picture, style);
   if (refused.isEmpty())

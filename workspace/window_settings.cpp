@@ -3,26 +3,19 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "platform/local_file_names.h"
 #include "settings/main_settings.h"
 #include "workspace/file_view_panel.h"
 #include "workspace/recent_files_menu.h"
 #include "workspace/screen_placement.h"
 
 namespace pictavo {
-
-namespace {
-
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString FromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-}  // namespace
 
 TWindowSettings::TWindowSettings(QMainWindow& window, TFileViewPanel& panel, QAction& panelCheck,
                                  TRecentFilesMenu& recent)
@@ -35,7 +28,7 @@ QString TWindowSettings::DefaultPath() {
 }
 
 QString TWindowSettings::Load(const QString& path) {
-  const TIniLoad load = LoadIniFile(Local(path));
+  const TIniLoad load = LoadIniFile(LocalFileName(path));
   // A file we could not read is left alone: the defaults apply and nothing is written back.
   if (load.Error.empty()) path_ = path;
   const TMainSettings s = ReadMainSettings(load.File);
@@ -44,7 +37,7 @@ QString TWindowSettings::Load(const QString& path) {
   else
     PlaceWindow(s.Left, s.Top, s.Width, s.Height);
   // The program's own folder holds no pictures here; the home folder stands in for it.
-  if (!panel_.SelectFolder(FromLocal(s.Path))) panel_.SelectFolder(QDir::homePath());
+  if (!panel_.SelectFolder(FromLocalFileName(s.Path))) panel_.SelectFolder(QDir::homePath());
   panel_.setVisible(s.FileViewActive);
   panelCheck_.setChecked(s.FileViewActive);
   recent_.Files().Read(load.File);
@@ -65,7 +58,7 @@ void TWindowSettings::PlaceWindow(int left, int top, int width, int height) {
 QString TWindowSettings::Save() {
   if (path_.isEmpty()) return {};
   // Read again, so that whatever else the file holds now is kept.
-  TIniLoad load = LoadIniFile(Local(path_));
+  TIniLoad load = LoadIniFile(LocalFileName(path_));
   if (!load.Error.empty()) return QString::fromStdString(load.Error);
   TMainSettings s;
   s.Max = window_.isMaximized();
@@ -73,12 +66,12 @@ QString TWindowSettings::Save() {
   s.Top = window_.y();
   s.Width = window_.width();
   s.Height = window_.height();
-  s.Path = Local(panel_.SelectedFolder());
+  s.Path = LocalFileName(panel_.SelectedFolder());
   s.FileViewActive = !panel_.isHidden();
   WriteMainSettings(load.File, s, window_.isMinimized());
   recent_.Files().Write(load.File);
   QDir().mkpath(QFileInfo(path_).absolutePath());
-  return QString::fromStdString(SaveIniFile(Local(path_), load.File));
+  return QString::fromStdString(SaveIniFile(LocalFileName(path_), load.File));
 }
 
 }  // namespace pictavo

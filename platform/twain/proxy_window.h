@@ -23,7 +23,6 @@ class TProxyWindow {
  public:
   // Runs the application's pending user-interface events; empty without a user interface.
   std::function<void()> PumpEvents;
-  bool Enabled = true;
 
   void Post(TWindowMessage message) {
     {

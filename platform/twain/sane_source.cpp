@@ -265,3 +265,9 @@ std::vector<TSourceEntry> SaneSourceEntries() {
 }
 
 }  // namespace pictavo::twain
+
+#if defined(__SANITIZE_ADDRESS__)
+// SANE backends keep buffers until the process ends; under the leak checker those are
+// theirs to answer for, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsane\n"; }
+#endif

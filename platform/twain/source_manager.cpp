@@ -35,6 +35,10 @@ TManager& Manager() {
   return manager;
 }
 
+// The Id of a packed identity as a value: a reference to the field itself would be
+// misaligned.
+TW_UINT32 IdOf(const TW_IDENTITY& identity) { return identity.Id; }
+
 TW_UINT16 Fail(TW_UINT16& condition, TW_UINT16 cc) {
   condition = cc;
   return TWRC_FAILURE;
@@ -54,9 +58,9 @@ const TSourceEntry* FindEntry(const TSession& s, const TW_IDENTITY& wanted) {
 
 TW_UINT16 OpenManager(TW_IDENTITY& origin, TW_MEMREF window) {
   TManager& m = Manager();
-  if (origin.Id != 0 && m.Sessions.count(origin.Id)) return TWRC_FAILURE;
+  if (origin.Id != 0 && m.Sessions.count(IdOf(origin))) return TWRC_FAILURE;
   origin.Id = m.NextAppId++;
-  TSession& s = m.Sessions[origin.Id];
+  TSession& s = m.Sessions[IdOf(origin)];
   s.Window = static_cast<TProxyWindow*>(window);
   s.Sources = SourceCatalogue();
   return TWRC_SUCCESS;
@@ -87,7 +91,7 @@ TW_UINT16 Identity(TSession& s, TW_UINT16 msg, TW_IDENTITY* data) {
     case MSG_OPENDS: {
       const TSourceEntry* entry = FindEntry(s, *data);
       if (!entry) return Fail(s.Condition, TWCC_NODS);
-      if (s.Open.count(entry->Identity.Id)) return Fail(s.Condition, TWCC_MAXCONNECTIONS);
+      if (s.Open.count(IdOf(entry->Identity))) return Fail(s.Condition, TWCC_MAXCONNECTIONS);
       std::unique_ptr<TDataSource> source = entry->Open(entry->Identity);
       if (!source) return Fail(s.Condition, TWCC_OPERATIONERROR);
       source->Caps().OnSet = [](const std::string& line) {
@@ -95,11 +99,11 @@ TW_UINT16 Identity(TSession& s, TW_UINT16 msg, TW_IDENTITY* data) {
         Manager().Log.push_back(line);
       };
       *data = entry->Identity;
-      s.Open[entry->Identity.Id] = std::move(source);
+      s.Open[IdOf(entry->Identity)] = std::move(source);
       return TWRC_SUCCESS;
     }
     case MSG_CLOSEDS: {
-      auto it = s.Open.find(data->Id);
+      auto it = s.Open.find(IdOf(*data));
       if (it == s.Open.end()) return Fail(s.Condition, TWCC_BADDEST);
       TW_UINT16 cc = TWCC_SUCCESS;
       // A source still enabled is disabled first rather than left scanning.
@@ -148,9 +152,9 @@ TW_UINT16 SourceImage(TDataSource& src, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF 
 }
 
 TW_UINT16 ToSource(TSession& s, TW_IDENTITY& dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-  auto it = s.Open.find(dest.Id);
+  auto it = s.Open.find(IdOf(dest));
   if (it == s.Open.end()) return Fail(s.Condition, TWCC_BADDEST);
-  TW_UINT16& cc = s.SourceConditions[dest.Id];
+  TW_UINT16& cc = s.SourceConditions[IdOf(dest)];
   if (dat == DAT_STATUS) {
     static_cast<TW_STATUS*>(data)->ConditionCode = std::exchange(cc, TWCC_SUCCESS);
     return TWRC_SUCCESS;
@@ -166,7 +170,7 @@ TW_UINT16 DSM_Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, TW_UIN
   if (!origin) return TWRC_FAILURE;
   TManager& m = Manager();
   if (dat == DAT_PARENT && msg == MSG_OPENDSM) return OpenManager(*origin, data);
-  auto it = m.Sessions.find(origin->Id);
+  auto it = m.Sessions.find(IdOf(*origin));
   if (it == m.Sessions.end()) return TWRC_FAILURE;
   TSession& s = it->second;
   if (dest) return ToSource(s, *dest, dg, dat, msg, data);

@@ -13,13 +13,13 @@ namespace {
 
 struct TPositionDef {
   const char* Arrow;
-  TPrintText Hint;
+  TUiText Hint;
 };
 
 const TPositionDef kPositions[9] = {
-    {"\u2196", TPrintText::TopLeft},    {"\u2191", TPrintText::TopCenter},    {"\u2197", TPrintText::TopRight},
-    {"\u2190", TPrintText::CenterLeft}, {"\u25cf", TPrintText::Center},       {"\u2192", TPrintText::CenterRight},
-    {"\u2199", TPrintText::BottomLeft}, {"\u2193", TPrintText::BottomCenter}, {"\u2198", TPrintText::BottomRight},
+    {"\u2196", utPrintTopLeft},    {"\u2191", utPrintTopCenter},    {"\u2197", utPrintTopRight},
+    {"\u2190", utPrintCenterLeft}, {"\u25cf", utPrintCenter},       {"\u2192", utPrintCenterRight},
+    {"\u2199", utPrintBottomLeft}, {"\u2193", utPrintBottomCenter}, {"\u2198", utPrintBottomRight},
 };
 constexpr int kCenter = 4;
 
@@ -27,30 +27,29 @@ constexpr int kCenter = 4;
 
 TLayoutControls::TLayoutControls(QWidget* owner, TMeasureUnit unit, TUiLanguage language)
     : QObject(owner), unit_(unit), language_(language) {
-  const TPrintText marginHints[4] = {TPrintText::LeftMargin, TPrintText::TopMargin, TPrintText::RightMargin,
-                                     TPrintText::BottomMargin};
+  const TUiText marginHints[4] = {utPrintLeftMargin, utPrintTopMargin, utPrintRightMargin, utPrintBottomMargin};
   for (std::size_t i = 0; i < margins_.size(); ++i) margins_[i] = MakeEdit(owner, kLengthStep, 0, "1", marginHints[i]);
 
   sizeMode_ = new QComboBox(owner);
-  for (TPrintText t : {TPrintText::Normal, TPrintText::FitToPage, TPrintText::StretchToPage, TPrintText::SpecifiedSize})
+  for (TUiText t : {utPrintNormal, utPrintFitToPage, utPrintStretchToPage, utPrintSpecifiedSize})
     sizeMode_->addItem(PrintText(language, t));
-  sizeMode_->setToolTip(PrintText(language, TPrintText::LocationSize));
+  sizeMode_->setToolTip(PrintText(language, utPrintLocationSize));
   sizeMode_->setAccessibleName(sizeMode_->toolTip());
   connect(sizeMode_, &QComboBox::currentIndexChanged, this, [this] {
     UpdateSizeDependents();
     emit Changed();
   });
 
-  width_ = MakeEdit(owner, kLengthStep, 1, "6", TPrintText::Width);
-  height_ = MakeEdit(owner, kLengthStep, 1, "4", TPrintText::Height);
-  gamma_ = MakeEdit(owner, kGammaStep, 1, "1", TPrintText::GammaCorrection);
+  width_ = MakeEdit(owner, kLengthStep, 1, "6", utWidth);
+  height_ = MakeEdit(owner, kLengthStep, 1, "4", utHeight);
+  gamma_ = MakeEdit(owner, kGammaStep, 1, "1", utPrintGammaCorrection);
   BuildPositions(owner);
   AddSizeDependent(width_);
   AddSizeDependent(height_);
   SetSizeMode(smFitToPage);
 }
 
-TNumberEdit* TLayoutControls::MakeEdit(QWidget* owner, double step, double fallback, const char* text, TPrintText hint) {
+TNumberEdit* TLayoutControls::MakeEdit(QWidget* owner, double step, double fallback, const char* text, TUiText hint) {
   auto* edit = new TNumberEdit(step, fallback, text, owner);
   edit->setToolTip(PrintText(language_, hint));
   edit->setAccessibleName(edit->toolTip());

@@ -49,7 +49,7 @@ class TLayoutControls : public QObject {
   void Changed();
 
  private:
-  TNumberEdit* MakeEdit(QWidget* owner, double step, double fallback, const char* text, TPrintText hint);
+  TNumberEdit* MakeEdit(QWidget* owner, double step, double fallback, const char* text, TUiText hint);
   void BuildPositions(QWidget* owner);
   void UpdateSizeDependents();
 

@@ -24,7 +24,7 @@ TfrmPrint::TfrmPrint(const TImageIO& io, QPrinter& printer, TMeasureUnit unit, T
   grid->setColumnStretch(2, 1);
 }
 
-QLabel* TfrmPrint::Label(TPrintText text, QWidget* buddy) {
+QLabel* TfrmPrint::Label(TUiText text, QWidget* buddy) {
   auto* label = new QLabel(Text(text));
   label->setBuddy(buddy);
   return label;
@@ -34,31 +34,31 @@ QGroupBox* TfrmPrint::BuildMargins() {
   auto* group = new QGroupBox(MarginsCaption(Language(), Unit()));
   auto* grid = new QGridLayout(group);
   const TLayoutControls& c = Controls();
-  grid->addWidget(Label(TPrintText::Top, c.TopMargin()), 0, 0);
+  grid->addWidget(Label(utTop, c.TopMargin()), 0, 0);
   grid->addWidget(c.TopMargin(), 0, 1);
-  grid->addWidget(Label(TPrintText::Left, c.LeftMargin()), 1, 0);
+  grid->addWidget(Label(utLeft, c.LeftMargin()), 1, 0);
   grid->addWidget(c.LeftMargin(), 1, 1);
-  grid->addWidget(Label(TPrintText::Right, c.RightMargin()), 2, 0);
+  grid->addWidget(Label(utPrintRight, c.RightMargin()), 2, 0);
   grid->addWidget(c.RightMargin(), 2, 1);
-  grid->addWidget(Label(TPrintText::Bottom, c.BottomMargin()), 3, 0);
+  grid->addWidget(Label(utPrintBottom, c.BottomMargin()), 3, 0);
   grid->addWidget(c.BottomMargin(), 3, 1);
   return group;
 }
 
 QGroupBox* TfrmPrint::BuildPositions() {
-  auto* group = new QGroupBox(GroupCaption(Language(), TPrintText::Position));
+  auto* group = new QGroupBox(GroupCaption(Language(), utPrintPosition));
   auto* grid = new QGridLayout(group);
   for (int i = 0; i < 9; ++i) grid->addWidget(Controls().PositionButton(i), i / 3, i % 3);
   return group;
 }
 
 QGroupBox* TfrmPrint::BuildSize() {
-  auto* group = new QGroupBox(GroupCaption(Language(), TPrintText::Size));
+  auto* group = new QGroupBox(GroupCaption(Language(), utPrintSize));
   auto* grid = new QGridLayout(group);
   TLayoutControls& c = Controls();
   grid->addWidget(c.SizeMode(), 0, 0, 1, 3);
   int row = 1;
-  for (auto [text, edit] : {std::pair{TPrintText::Width, c.WidthEdit()}, std::pair{TPrintText::Height, c.HeightEdit()}}) {
+  for (auto [text, edit] : {std::pair{utWidth, c.WidthEdit()}, std::pair{utHeight, c.HeightEdit()}}) {
     QLabel* label = Label(text, edit);
     auto* unit = new QLabel(UnitText(Language(), Unit()));
     grid->addWidget(label, row, 0);
@@ -72,15 +72,15 @@ QGroupBox* TfrmPrint::BuildSize() {
 }
 
 QGroupBox* TfrmPrint::BuildGamma() {
-  auto* group = new QGroupBox(GroupCaption(Language(), TPrintText::GammaCorrection));
+  auto* group = new QGroupBox(GroupCaption(Language(), utPrintGammaCorrection));
   auto* grid = new QGridLayout(group);
-  grid->addWidget(Label(TPrintText::Value, Controls().Gamma()), 0, 0);
+  grid->addWidget(Label(utValue, Controls().Gamma()), 0, 0);
   grid->addWidget(Controls().Gamma(), 0, 1);
   return group;
 }
 
 QGroupBox* TfrmPrint::BuildPreview() {
-  auto* group = new QGroupBox(GroupCaption(Language(), TPrintText::Preview));
+  auto* group = new QGroupBox(GroupCaption(Language(), utPreview));
   auto* box = new QVBoxLayout(group);
   Preview().setMinimumSize(200, 240);
   box->addWidget(&Preview());
@@ -92,10 +92,10 @@ QWidget* TfrmPrint::BuildButtons() {
   auto* box = new QHBoxLayout(row);
   box->setContentsMargins(0, 0, 0, 0);
   box->addStretch();
-  auto* ok = new QPushButton(Text(TPrintText::Ok));
+  auto* ok = new QPushButton(Text(utOk));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(TPrintText::Cancel));
-  auto* setup = new QPushButton(Text(TPrintText::PrintSetup));
+  auto* cancel = new QPushButton(Text(utCancel));
+  auto* setup = new QPushButton(Text(utPrintSetup));
   for (QPushButton* b : {ok, cancel, setup}) box->addWidget(b);
   connect(ok, &QPushButton::clicked, this, [this] {
     if (PrintNow()) accept();

@@ -21,7 +21,7 @@ class TfrmPrint : public TPrintFormBase {
   QGroupBox* BuildGamma();
   QGroupBox* BuildPreview();
   QWidget* BuildButtons();
-  QLabel* Label(TPrintText text, QWidget* buddy);
+  QLabel* Label(TUiText text, QWidget* buddy);
 };
 
 }  // namespace pictavo

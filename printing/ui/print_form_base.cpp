@@ -15,7 +15,7 @@ TPrintFormBase::TPrintFormBase(const TImageIO& io, QPrinter& printer, TMeasureUn
       controls_(new TLayoutControls(this, unit, language)),
       preview_(new TPagePreview(
           [this](QSize view) { return PreviewPage(io_, view, printer_, controls_->Layout()); }, zoomablePreview, this)) {
-  setWindowTitle(Text(TPrintText::Print));
+  setWindowTitle(Text(utPrint));
   connect(controls_, &TLayoutControls::Changed, preview_, &TPagePreview::Refresh);
 }
 

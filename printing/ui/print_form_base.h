@@ -28,7 +28,7 @@ class TPrintFormBase : public QDialog {
  protected:
   TPrintFormBase(const TImageIO& io, QPrinter& printer, TMeasureUnit unit, TUiLanguage language,
                  bool zoomablePreview, QWidget* parent);
-  QString Text(TPrintText text) const { return PrintText(language_, text); }
+  QString Text(TUiText text) const { return PrintText(language_, text); }
   TMeasureUnit Unit() const { return unit_; }
   TUiLanguage Language() const { return language_; }
 

@@ -15,8 +15,8 @@ TfrmPrintPreview::TfrmPrintPreview(const TImageIO& io, QPrinter& printer, TMeasu
                                    QWidget* parent)
     : TPrintFormBase(io, printer, unit, language, true, parent) {
   setWindowState(Qt::WindowMaximized);
-  printAction_ = new QAction(QIcon(":/resources/icons/document-print.png"), Text(TPrintText::Print), this);
-  setupAction_ = new QAction(QIcon(":/resources/icons/document-page-setup.png"), Text(TPrintText::PrintSetup), this);
+  printAction_ = new QAction(QIcon(":/resources/icons/document-print.png"), Text(utPrint), this);
+  setupAction_ = new QAction(QIcon(":/resources/icons/document-page-setup.png"), Text(utPrintSetup), this);
   connect(printAction_, &QAction::triggered, this, &TPrintFormBase::PrintNow);
   connect(setupAction_, &QAction::triggered, this, &TPrintFormBase::PrintSetup);
 
@@ -25,7 +25,7 @@ TfrmPrintPreview::TfrmPrintPreview(const TImageIO& io, QPrinter& printer, TMeasu
   file->addAction(printAction_);
   file->addAction(setupAction_);
   file->addSeparator();
-  file->addAction(Text(TPrintText::Close), this, &QDialog::accept);
+  file->addAction(Text(utPrintClose), this, &QDialog::accept);
 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ QToolBar* TfrmPrintPreview::BuildToolBar() {
   bar->addAction(setupAction_);
   bar->addAction(printAction_);
   auto* close = new QToolButton;
-  close->setText(Text(TPrintText::Close));
+  close->setText(Text(utPrintClose));
   connect(close, &QToolButton::clicked, this, &QDialog::accept);
   bar->addWidget(close);
   return bar;

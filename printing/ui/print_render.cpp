@@ -24,10 +24,6 @@ QImage GammaCorrected(const QImage& source, double gamma) {
   return work;
 }
 
-const TBitmap* DocumentImage(const TImageIO& io) {
-  return io.AttachedView() ? &io.AttachedView()->Image() : io.TargetBitmap();
-}
-
 }  // namespace
 
 void DrawImageScaled(QPainter& painter, const TBitmap& image, const TDeviceRect& rect, double gamma) {
@@ -50,7 +46,7 @@ void PrintImage(const TImageIO& io, QPainter& painter, const TPrintLayout& layou
   const QPaintDevice& device = *painter.device();
   const TPageDevice page{device.logicalDpiX(), device.logicalDpiY(), double(device.width()) / device.logicalDpiX(),
                          double(device.height()) / device.logicalDpiY()};
-  if (const TBitmap* image = DocumentImage(io))
+  if (const TBitmap* image = PrintedImage(io))
     DrawImageScaled(painter, *image, LayoutImage(page, PrintedImageExtent(io), layout), layout.Gamma);
 }
 
@@ -63,7 +59,7 @@ QImage PreviewPage(const TImageIO& io, QSize view, const QPrinter& printer, cons
   QPainter painter(&page);
   // A preview shrinks most images a long way; sampling every pixel only would show noise.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (const TBitmap* image = DocumentImage(io))
+  if (const TBitmap* image = PrintedImage(io))
     DrawImageScaled(painter, *image, LayoutImage(preview->Page, PrintedImageExtent(io), layout), layout.Gamma);
   const TMarginFrame frame = MarginFrame(*preview, layout);
   painter.setCompositionMode(QPainter::RasterOp_NotDestination);

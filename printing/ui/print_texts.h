@@ -3,21 +3,14 @@
 #include <QString>
 
 #include "imageio/image_io.h"
+#include "imageio/language_table.h"
 
 namespace pictavo {
 
-enum class TPrintText {
-  Print, Margins, Inches, Top, Left, Right, Bottom, Position, Size, Normal, FitToPage,
-  StretchToPage, SpecifiedSize, Width, Height, GammaCorrection, Value, Preview, Ok, Cancel,
-  PrintSetup, LeftMargin, TopMargin, RightMargin, BottomMargin, LocationSize, TopLeft,
-  TopCenter, TopRight, CenterLeft, Center, CenterRight, BottomLeft, BottomCenter, BottomRight,
-  Close,
-};
-
-QString PrintText(TUiLanguage language, TPrintText text);
+QString PrintText(TUiLanguage language, TUiText text);
 
 // A group box caption: the text with a space on each side.
-QString GroupCaption(TUiLanguage language, TPrintText text);
+QString GroupCaption(TUiLanguage language, TUiText text);
 
 // The margins group's caption and the size fields' unit, which follow the measure unit.
 QString MarginsCaption(TUiLanguage language, TMeasureUnit unit);

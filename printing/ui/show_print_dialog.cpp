@@ -1,5 +1,6 @@
 #include "printing/ui/show_print_dialog.h"
 
+#include <QFont>
 #include <memory>
 
 #include "printing/ui/override_cursor.h"
@@ -22,9 +23,12 @@ std::unique_ptr<TPrintFormBase> MakeForm(const TImageIO& io, int kind, QPrinter&
 
 }  // namespace
 
-bool ShowPrintDialog(const TImageIO& io, int kind, QPrinter& printer, QWidget* parent) {
+bool ShowPrintDialog(TImageIO& io, int kind, QPrinter& printer, QWidget* parent) {
   const std::unique_ptr<TPrintFormBase> form = MakeForm(io, kind, printer, parent);
   if (!form) return false;
+  QFont font;
+  if (!io.PreviewFont.empty() && font.fromString(QString::fromStdString(io.PreviewFont))) form->setFont(font);
+  if (io.OnIOPreview) io.OnIOPreview(&io, form.get());
   // The caller's hourglass covers building the form; an open form is ready for the user.
   const TOverrideCursor arrow(Qt::ArrowCursor);
   return form->exec() == QDialog::Accepted;

@@ -9,8 +9,9 @@ class TImageIO;
 
 enum TPrintDialogKind { pkPrint = 0, pkPreview = 1 };
 
-// Shows the print dialog (kind 0) or the print preview (kind 1) modally in the component's
-// measure unit and language, on the given printer; true when it was closed with OK.
-bool ShowPrintDialog(const TImageIO& io, int kind, QPrinter& printer, QWidget* parent);
+// Shows the print dialog (kind 0) or the print preview (kind 1) modally on the given
+// printer, in the component's measure unit, language and font, after raising its
+// OnIOPreview with the form; true when it was closed with OK.
+bool ShowPrintDialog(TImageIO& io, int kind, QPrinter& printer, QWidget* parent);
 
 }  // namespace pictavo

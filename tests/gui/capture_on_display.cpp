@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 #include "gui/gui_test_support.h"
 #include "view/bitmap_image.h"
 #include "workspace/main_form.h"
+#include "workspace/new_dialog.h"
 
 using namespace pictavo;
 using namespace pictavo::test;
@@ -320,6 +322,27 @@ class CaptureOnDisplay : public QObject {
       doc->Modified = false;
       doc->close();
     }
+  }
+
+  void NewDialogsCaptureChoiceOpensTheCaptureDialog() {
+    cleanup();
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QString second;
+    AnswerNextDialog([&second](QWidget* w) {
+      auto* choice = qobject_cast<TfrmNew*>(w);
+      QVERIFY(choice);
+      QVERIFY(choice->OptionButton(noScreenCapture)->isEnabled());
+      AnswerNextDialog([&second](QWidget* next) {
+        second = next->windowTitle();
+        qobject_cast<QDialog*>(next)->reject();
+      });
+      choice->OptionButton(noScreenCapture)->click();
+    });
+    form.RunCommand(TCommand::New);
+    QCOMPARE(second, QString("Screen Capture"));
+    QVERIFY(form.Documents().isEmpty());
   }
 };
 

@@ -268,7 +268,7 @@ class ImageCommandsTest : public QObject {
     TImageBox* preview = dialog.Preview();
     const TBitmap copy = preview->Image();
     QCOMPARE(copy.Width(), 193);
-    QCOMPARE(copy.Height(), 97);  // 96.5 to the even neighbour
+    QCOMPARE(copy.Height(), 96);  // 96.5, truncated as Resample keeps an aspect
     dialog.AngleField()->setValue(45);
     QVERIFY(!(preview->Image() == copy));
     dialog.AngleField()->setValue(90);

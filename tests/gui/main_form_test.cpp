@@ -78,12 +78,9 @@ class MainFormTest : public QObject {
     QVERIFY(A().MenuItem(TCommand::Crop)->isEnabled());
     QVERIFY(A().MenuItem(TCommand::Wallpaper)->isEnabled());
     QVERIFY(A().ContextItem(TCommand::Undo)->isEnabled());
-    // Commands of later work stay disabled and say why.
-    for (TCommand c : {TCommand::Effects, TCommand::ColorAdjust}) {
-      QVERIFY(!A().MenuItem(c)->isEnabled());
-      QCOMPARE(A().MenuItem(c)->toolTip(), QString(kNotAvailableYet));
-    }
-    QVERIFY(!A().ToolButton(TCommand::Effects)->isEnabled());
+    QVERIFY(A().ToolButton(TCommand::Effects)->isEnabled());
+    QVERIFY(A().ContextItem(TCommand::Effects)->isEnabled());
+    for (TCommand c : {TCommand::Effects, TCommand::ColorAdjust}) QVERIFY(A().MenuItem(c)->isEnabled());
   }
 
   void StatusTextFollowsTheActiveImage() {

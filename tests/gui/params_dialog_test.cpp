@@ -119,6 +119,7 @@ class ParamsDialogTest : public QObject {
     TImageIO io;
     Attach(io);
     io.PreviewLocked = true;
+    io.PreviewFont = QFont("Sans", 15).toString().toStdString();
     void* raisedWith = nullptr;
     io.OnIOPreview = [&raisedWith](void*, void* form) { raisedWith = form; };
     QWidget* shown = nullptr;
@@ -129,6 +130,7 @@ class ParamsDialogTest : public QObject {
       shown = w;
       auto* dialog = static_cast<TParamsDialog*>(w);
       QVERIFY(dialog->LockPreview()->isChecked());
+      QCOMPARE(dialog->font().pointSize(), 15);
       previewEnabled = dialog->PreviewButton()->isEnabled();
       before = dialog->PreviewText();
       w->findChild<QSpinBox*>("JpegQuality")->setValue(5);  // the lock refreshes at once

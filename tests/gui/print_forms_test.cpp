@@ -17,6 +17,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/print_test_document.h"
 #include "imageio/image_io.h"
+#include "imageio/language_table.h"
 #include "printing/ui/number_edit.h"
 #include "printing/ui/print_form.h"
 #include "printing/ui/print_preview_form.h"
@@ -79,6 +80,19 @@ class PrintFormsTest : public QObject {
     for (QWidget* w : sizeWidgets) QVERIFY(!w->isEnabled());
     c.SizeMode()->setCurrentText("Specified size");
     for (QWidget* w : sizeWidgets) QVERIFY(w->isEnabled());
+  }
+
+  void TextsComeFromTheLanguageTable() {
+    SetUserUiText(utPrintMargins, "R\u00e4nder");
+    SetUserUiText(utPrintTopLeft, "Oben links");
+    SetUserUiText(utOk, "Gut");
+    TPrintDocument doc(60, 30, 300);
+    QPrinter printer;
+    TfrmPrint form(doc.io, printer, muCm, ulUser);
+    QCOMPARE(form.findChildren<QGroupBox*>().first()->title(), QString(" R\u00e4nder (Cm) "));
+    QCOMPARE(form.Controls().PositionButton(0)->toolTip(), QString("Oben links"));
+    QVERIFY(FindButton(form, "Gut"));
+    QCOMPARE(form.windowTitle(), QString("Print"));  // no user text: English
   }
 
   void ArrowsStepTheTypedValues() {
@@ -155,6 +169,21 @@ class PrintFormsTest : public QObject {
       QVERIFY(DialogWasAnswered());
     }
     QCOMPARE(seen, QStringList({"1 Fit to page 1", "1 Fit to page 1"}));
+    // The component's font and its preview event reach the form before it shows.
+    QFont font("Serif", 17);
+    doc.io.PreviewFont = font.toString().toStdString();
+    bool raisedWithTheForm = false;
+    doc.io.OnIOPreview = [&raisedWithTheForm, &doc](void* sender, void* form) {
+      raisedWithTheForm = sender == &doc.io && qobject_cast<TfrmPrint*>(static_cast<QWidget*>(form));
+    };
+    int pointSize = 0;
+    AnswerNextDialog([&pointSize](QWidget* w) {
+      pointSize = w->font().pointSize();
+      w->close();
+    });
+    ShowPrintDialog(doc.io, pkPrint, printer, nullptr);
+    QVERIFY(raisedWithTheForm);
+    QCOMPARE(pointSize, 17);
     QVERIFY(!ShowPrintDialog(doc.io, 7, printer, nullptr));
   }
 

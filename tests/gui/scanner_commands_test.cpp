@@ -87,11 +87,17 @@ class ScannerCommandsTest : public QObject {
   void AcquireThroughTheSourceDialog() {
     TfrmChildView* doc = form_->OpenDocument("Untitled", true);
     const TBitmap before = doc->View()->Image();
-    AnswerNextDialog([](QWidget* w) {
+    bool closeRefused = false, formDisabled = false;
+    AnswerNextDialog([&](QWidget* w) {
+      // While the scan runs the main window neither takes input nor closes.
+      formDisabled = !form_->isEnabled();
+      closeRefused = !form_->close();
       if (auto* mode = w->findChild<QComboBox*>()) mode->setCurrentText("Gray");
       Press(w, "Scan");
     });
     QVERIFY(form_->ScannerCommands().Acquire());
+    QVERIFY(formDisabled);
+    QVERIFY(closeRefused);
     QVERIFY(form_->isEnabled());
     const TBitmap& image = doc->View()->Image();
     QCOMPARE(image.Width(), 400);

@@ -303,5 +303,20 @@ TEST_F(DispatchTest, MetafileSizes) {
   EXPECT_TRUE(io_.Aborted);
 }
 
+// A picture whose box scales to less than two pixels a side would give a bitmap without a
+// row or column: an invalid metafile, and the document keeps its image.
+TEST_F(DispatchTest, MetafileWithoutAPixelAfterScalingIsInvalid) {
+  SetMetafileRenderer({FakeMeasure, FakeDraw});
+  test::WriteFileBytes(dir_.File("m.emf"), {0});
+  for (auto [w, h] : {std::pair{1, 5000}, {5000, 1}, {1, 1}, {2, 1}}) {
+    gMetaW = w;
+    gMetaH = h;
+    view_.Image().SetSize(7, 5);
+    EXPECT_THROW(io_.LoadMetafile(dir_.File("m.emf")), EStreamError) << w << "x" << h;
+    EXPECT_EQ(view_.Image().Width(), 7);
+  }
+  SetMetafileRenderer({});
+}
+
 }  // namespace
 }  // namespace pictavo
