@@ -321,10 +321,7 @@ class CaptureOnDisplay : public QObject {
     QVERIFY(document->Modified);
     QCOMPARE(document->View()->Image(), component->LastCapture());
     QCOMPARE(document->View()->Image().Width(), ScreenPixels().width());
-    for (TfrmChildView* doc : form.Documents()) {
-      doc->Modified = false;
-      doc->close();
-    }
+    CloseAllQuietly(form);
   }
 
   void CommandWhoseGrabFailsSaysWhyAndMakesNoDocument() {

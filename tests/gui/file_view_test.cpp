@@ -77,10 +77,7 @@ class FileViewTest : public QObject {
     QTRY_COMPARE(ListedNames(*Panel().List()), (QStringList{"a.JPG", "c.pcx"}));
   }
   void cleanup() {
-    for (TfrmChildView* doc : form_->Documents()) {
-      doc->Modified = false;
-      doc->close();
-    }
+    CloseAllQuietly(*form_);
     form_.reset();
   }
 

@@ -81,10 +81,7 @@ class ImageCommandsTest : public QObject {
     form_->show();
   }
   void cleanup() {
-    for (TfrmChildView* doc : form_->Documents()) {
-      doc->Modified = false;
-      doc->close();
-    }
+    CloseAllQuietly(*form_);
     form_.reset();
   }
 

@@ -55,10 +55,7 @@ class ScannerCommandsTest : public QObject {
     form_->show();
   }
   void cleanup() {
-    for (TfrmChildView* doc : form_->Documents()) {
-      doc->Modified = false;
-      doc->close();
-    }
+    CloseAllQuietly(*form_);
     form_.reset();
   }
 

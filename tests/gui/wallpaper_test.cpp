@@ -99,10 +99,7 @@ class WallpaperTest : public QObject {
     form_->show();
   }
   void cleanup() {
-    for (TfrmChildView* doc : form_->Documents()) {
-      doc->Modified = false;
-      doc->close();
-    }
+    CloseAllQuietly(*form_);
     form_.reset();
   }
 
