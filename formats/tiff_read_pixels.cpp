@@ -12,12 +12,16 @@ namespace pictavo {
 
 namespace {
 
+TTiffSampleFormat SamplesOf(const TTiffInfo& i) {
+  return {i.BitsPerSample, i.SampleFormat, i.BigEndian, i.Photometric == 3};
+}
+
 TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
   const TTiffInfo& i = job.Info;
   TTiffPixelLayout l;
   // libjpeg hands over YCbCr data already turned into RGB.
   l.Photometric = i.Compression == cmJpeg && i.Photometric == 6 ? 2 : i.Photometric;
-  l.BitsPerSample = i.BitsPerSample;
+  l.BitsPerSample = TiffDecodedBits(SamplesOf(i));
   l.SamplesPerPixel = i.SamplesPerPixel;
   l.Compression = i.Compression;
   l.ExtraSamples = i.ExtraSamples;
@@ -35,6 +39,7 @@ TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::ui
   f.T4Options = i.T4Options;
   f.Predictor = i.Predictor;
   f.BitsPerSample = i.BitsPerSample;
+  f.SampleFormat = i.SampleFormat;
   f.SamplesPerPixel = samples;
   f.Photometric = i.Photometric;
   f.Width = width;
@@ -110,9 +115,8 @@ void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TT
 // before conversion.
 void ReadPlanarStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
   const std::uint32_t samples = job.Info.SamplesPerPixel;
-  const std::uint32_t sampleBytes = job.Info.BitsPerSample / 8;
-  if (job.Info.BitsPerSample != 8 && job.Info.BitsPerSample != 16)
-    return job.Progress.Fail("separate planes are supported for 8- and 16-bit samples only");
+  const std::uint32_t sampleBytes = layout.BitsPerSample / 8;
+  if (sampleBytes == 0) return job.Progress.Fail("separate planes of 1-bit samples are not supported");
   TChunkArrays a;
   if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
   const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
@@ -188,10 +192,14 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
 }  // namespace
 
 bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
+  if (const std::string refusal = TiffSampleRefusal(SamplesOf(job.Info)); !refusal.empty()) {
+    job.Progress.Fail(refusal);
+    return false;
+  }
   const TTiffPixelLayout layout = LayoutOf(job);
   if (!ChooseTiffConverter(layout)) {
     job.Progress.Fail("photometric " + std::to_string(layout.Photometric) + " with " +
-                      std::to_string(layout.SamplesPerPixel) + " samples of " + std::to_string(layout.BitsPerSample) +
+                      std::to_string(layout.SamplesPerPixel) + " samples of " + std::to_string(job.Info.BitsPerSample) +
                       " bits cannot be decoded");
     return false;
   }

@@ -71,8 +71,7 @@ TEST(TiffImageMagickTest, FilesWrittenByImageMagickDecodeLikeItsOwnDecode) {
   WritePpm(dir.File("p.ppm"), PatternBitmap(57, 23, 11));
   const struct {
     const char* Options;
-    // 16-bit samples and palette entries keep their high byte where ImageMagick rounds;
-    // 4-bit gray is scaled by 16 (15 becomes 240) where ImageMagick scales by 17.
+    // 16-bit samples and palette entries keep their high byte where ImageMagick rounds.
     int Tolerance;
   } cases[] = {
       {"-type truecolor -depth 8 -compress none", 0}, {"-type truecolor -depth 8 -compress lzw", 0},
@@ -80,7 +79,7 @@ TEST(TiffImageMagickTest, FilesWrittenByImageMagickDecodeLikeItsOwnDecode) {
       {"-type grayscale -depth 16 -compress none", 1}, {"-type truecolor -depth 16 -compress none", 1},
       {"-colors 13 -type palette -compress lzw", 1},  {"-threshold 50% -type bilevel -compress group4", 0},
       {"-colors 2 -type palette -depth 1 -compress none", 1}, {"-type truecolor -depth 8 -compress jpeg", 0},
-      {"-type grayscale -depth 4 -compress none", 15},
+      {"-type grayscale -depth 4 -compress none", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Options);
