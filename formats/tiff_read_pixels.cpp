@@ -52,15 +52,16 @@ TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::ui
 
 // Reads one strip or tile whole: `count` bytes, or up to the end of the stream when the
 // count is missing or 0.
-bool ReadChunk(const TTiffPixelJob& job, std::uint32_t offset, std::uint32_t count, std::vector<std::uint8_t>& buf) {
+bool ReadChunk(const TTiffPixelJob& job, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buf) {
   const std::int64_t size = job.Stream.Size();
-  if (offset >= size) {
+  if (offset >= std::uint64_t(size)) {
     job.Progress.Fail("strip or tile offset past the end of the file");
     return false;
   }
-  const std::int64_t n = count == 0 ? size - offset : std::min<std::int64_t>(count, size - offset);
+  const std::int64_t left = size - std::int64_t(offset);
+  const std::int64_t n = count == 0 || count > std::uint64_t(left) ? left : std::int64_t(count);
   buf.resize(std::size_t(n));
-  job.Stream.Seek(offset);
+  job.Stream.Seek(std::int64_t(offset));
   if (!job.Stream.ReadExact(buf.data(), n)) {
     job.Progress.Fail("strip or tile could not be read");
     return false;
@@ -69,7 +70,7 @@ bool ReadChunk(const TTiffPixelJob& job, std::uint32_t offset, std::uint32_t cou
 }
 
 struct TChunkArrays {
-  std::vector<std::uint32_t> Offsets, Counts;
+  std::vector<std::uint64_t> Offsets, Counts;
 };
 
 bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_t countsTag, TChunkArrays& a) {
@@ -80,7 +81,7 @@ bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_
   return true;
 }
 
-std::uint32_t CountAt(const TChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
+std::uint64_t CountAt(const TChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
 
 std::uint32_t RowsPerStrip(const TTiffInfo& info) {
   return info.RowsPerStrip == 0 || info.RowsPerStrip > info.Height ? info.Height : info.RowsPerStrip;

@@ -122,7 +122,7 @@ std::vector<TBgrTriple> ReadTiffPalette(const TTiffDirectory& dir, std::uint32_t
   if (!e) return {};
   const std::uint32_t perChannel = e->Count / 3;
   const std::uint32_t n = std::min<std::uint32_t>(1u << std::min<std::uint32_t>(bitsPerSample, 8), perChannel);
-  std::vector<std::uint32_t> values;
+  std::vector<std::uint64_t> values;
   if (n == 0 || !dir.Array(tgColorMap, values)) return {};
   std::vector<TBgrTriple> palette(n);
   for (std::uint32_t i = 0; i < n; ++i) {

@@ -77,6 +77,9 @@ TEST_F(TiffVariantsTest, DeflateAndPredictorsFromTiffcp) {
       {"tiffcp -c zip:2 -t -w 32 -l 16 INp.tif OUT", 0, false},
       {"tiffcp -c zip:2 -p separate -r 5 INp.tif OUT", 0, false},
       {"tiffcp -c zip:2 INpa.tif OUT", 0, true},
+      {"tiffcp -8 -c none INp.tif OUT", 0, false},
+      {"tiffcp -8 -c zip:2 -B -r 3 INp.tif OUT", 0, false},
+      {"tiffcp -8 -c lzw -t -w 16 -l 16 INpa.tif OUT", 0, true},
       {"convert INp.ppm -depth 16 -compress zip -define tiff:predictor=2 OUT", 1, false},
       {"convert INp.ppm -depth 16 -compress zip -define tiff:predictor=2 -endian MSB OUT", 1, false},
       {"convert INp.ppm -type grayscale -compress zip -define tiff:predictor=2 OUT", 0, false},
@@ -109,6 +112,25 @@ TEST(TiffSignedBytesTest, SignedBytesMapInOrder) {
   ASSERT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
   const std::uint8_t expected[] = {0, 127, 128, 255};
   for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(r.Bitmap.GetPixel(x, 0).Red, expected[x]) << x;
+}
+
+// A directory that points past the end of the file ends the chain there; the image before
+// it still reads, and only asking for the damaged one gives the reason.
+TEST(TiffDamagedChainTest, EarlierImageReadsDespiteALaterBadDirectory) {
+  TTiffBuilder b;
+  b.Strip(2, 1, 8, 1, 1, {10, 200});
+  std::vector<std::uint8_t> bytes = b.Bytes();
+  for (std::size_t i = bytes.size() - 4; i < bytes.size(); ++i) bytes[i] = 0xF0;
+  TTiffRead first;
+  ReadTiffBytes(bytes, first);
+  ASSERT_FALSE(first.Progress.Aborted) << first.Progress.Reason;
+  EXPECT_EQ(first.Count, 1);
+  EXPECT_EQ(first.Bitmap.GetPixel(1, 0).Red, 200);
+  TTiffRead second;
+  second.Params.TiffImageIndex = 1;
+  ReadTiffBytes(bytes, second);
+  EXPECT_TRUE(second.Progress.Aborted);
+  EXPECT_EQ(second.Progress.Reason, "image directory offset past the end of the file");
 }
 
 TEST_F(TiffVariantsTest, DepthsBetweenTheByteSizes) {
