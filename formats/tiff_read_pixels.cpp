@@ -50,6 +50,12 @@ TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::ui
   return f;
 }
 
+std::uint8_t ReverseBits(std::uint8_t b) {
+  b = std::uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = std::uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return std::uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
 // Reads one strip or tile whole: `count` bytes, or up to the end of the stream when the
 // count is missing or 0.
 bool ReadChunk(const TTiffPixelJob& job, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buf) {
@@ -66,6 +72,11 @@ bool ReadChunk(const TTiffPixelJob& job, std::uint64_t offset, std::uint64_t cou
     job.Progress.Fail("strip or tile could not be read");
     return false;
   }
+  // The fax decoders read either bit order themselves; other bilevel data are stored
+  // with each byte's bits reversed.
+  const TTiffInfo& i = job.Info;
+  if (i.FillOrder == 2 && i.BitsPerSample == 1 && (i.Compression == cmNone || i.Compression == cmPackBits))
+    for (std::uint8_t& b : buf) b = ReverseBits(b);
   return true;
 }
 
