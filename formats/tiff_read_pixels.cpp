@@ -100,22 +100,81 @@ std::uint32_t RowsPerStrip(const TTiffInfo& info) {
 
 std::uint8_t* AlphaRow(const TTiffPixelJob& job, std::int32_t y) { return job.Mask ? job.Mask->Row(y) : nullptr; }
 
-void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+// One strip or tile as rows of interleaved samples. With separate planes, the same chunk
+// of every plane (planes `stride` chunks apart) is read and the planes' rows interleaved.
+class TChunkRows {
+ public:
+  TChunkRows(const TTiffPixelJob& job, std::int32_t width, std::uint32_t sampleBytes)
+      : job_(job), width_(width), sampleBytes_(sampleBytes),
+        chunks_(Planar(job.Info) ? job.Info.SamplesPerPixel : 1) {
+    if (chunks_.size() > 1) chunky_.resize(std::size_t(width) * chunks_.size() * sampleBytes);
+  }
+  static bool Planar(const TTiffInfo& i) { return i.PlanarConfig == 2 && i.SamplesPerPixel > 1; }
+  std::size_t Planes() const { return chunks_.size(); }
+
+  bool Open(const TChunkArrays& a, std::size_t index, std::size_t stride, std::int64_t rows) {
+    planes_.clear();
+    const std::uint32_t samples = Planes() > 1 ? 1 : job_.Info.SamplesPerPixel;
+    const TTiffRowFormat format = RowFormatOf(job_, width_, samples, rows);
+    for (std::size_t p = 0; p < Planes(); ++p) {
+      const std::size_t at = p * stride + index;
+      if (!ReadChunk(job_, a.Offsets[at], CountAt(a, at), chunks_[p])) return false;
+      planes_.push_back(std::make_unique<TTiffRowSource>(format, chunks_[p].data(), chunks_[p].size()));
+    }
+    return true;
+  }
+
+  // The next row, or nullptr with the progress link failed.
+  const std::uint8_t* Next() {
+    for (std::size_t p = 0; p < Planes(); ++p) {
+      const std::uint8_t* row = planes_[p]->Next();
+      if (!row) {
+        job_.Progress.Fail(planes_[p]->Error());
+        return nullptr;
+      }
+      if (Planes() == 1) return row;
+      for (std::int32_t x = 0; x < width_; ++x)
+        std::memcpy(&chunky_[(std::size_t(x) * Planes() + p) * sampleBytes_], row + std::size_t(x) * sampleBytes_,
+                    sampleBytes_);
+    }
+    return chunky_.data();
+  }
+
+ private:
+  const TTiffPixelJob& job_;
+  std::int32_t width_;
+  std::uint32_t sampleBytes_;
+  std::vector<std::vector<std::uint8_t>> chunks_;
+  std::vector<std::unique_ptr<TTiffRowSource>> planes_;
+  std::vector<std::uint8_t> chunky_;
+};
+
+// Bytes of one decoded sample when planes must be interleaved; false, with the progress
+// link failed, for 1-bit samples in separate planes.
+bool PlaneSampleBytes(const TTiffPixelJob& job, const TTiffPixelLayout& layout, std::uint32_t& bytes) {
+  bytes = layout.BitsPerSample / 8;
+  if (bytes > 0 || !TChunkRows::Planar(job.Info)) return true;
+  job.Progress.Fail("separate planes of 1-bit samples are not supported");
+  return false;
+}
+
+void ReadStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+  std::uint32_t sampleBytes;
+  if (!PlaneSampleBytes(job, layout, sampleBytes)) return;
   TChunkArrays a;
   if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
-  const std::int32_t height = job.Bitmap.Height();
+  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
   const std::uint32_t rps = RowsPerStrip(job.Info);
-  std::vector<std::uint8_t> chunk;
+  const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
+  TChunkRows rows(job, width, sampleBytes);
   std::int32_t y = 0;
-  for (std::size_t s = 0; s < a.Offsets.size() && y < height; ++s) {
-    if (!ReadChunk(job, a.Offsets[s], CountAt(a, s), chunk)) return;
+  for (std::size_t s = 0; s < perPlane && (rows.Planes() - 1) * perPlane + s < a.Offsets.size(); ++s) {
     const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(y) + rps));
-    TTiffRowSource rows(RowFormatOf(job, job.Bitmap.Width(), job.Info.SamplesPerPixel, last - y), chunk.data(),
-                        chunk.size());
+    if (!rows.Open(a, s, perPlane, last - y)) return;
     for (; y < last; ++y) {
       const std::uint8_t* row = rows.Next();
-      if (!row) return job.Progress.Fail(rows.Error());
-      convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), job.Bitmap.Width(), layout);
+      if (!row) return;
+      convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), width, layout);
       job.Progress.Step();
       if (job.Progress.IsAborted()) return;
     }
@@ -123,51 +182,14 @@ void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TT
   if (y < height) job.Progress.Fail("the file holds fewer strips than the image needs");
 }
 
-// Each sample in its own plane: the planes' rows are interleaved into one chunky row
-// before conversion.
-void ReadPlanarStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
-  const std::uint32_t samples = job.Info.SamplesPerPixel;
-  const std::uint32_t sampleBytes = layout.BitsPerSample / 8;
-  if (sampleBytes == 0) return job.Progress.Fail("separate planes of 1-bit samples are not supported");
-  TChunkArrays a;
-  if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
-  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
-  const std::uint32_t rps = RowsPerStrip(job.Info);
-  const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
-  if (a.Offsets.size() / samples < perPlane) return job.Progress.Fail("the file holds fewer strips than the image needs");
-  std::vector<std::vector<std::uint8_t>> chunks(samples);
-  std::vector<std::uint8_t> chunky(std::size_t(width) * samples * sampleBytes);
-  for (std::size_t s = 0; s < perPlane; ++s) {
-    const std::int32_t first = std::int32_t(s * rps);
-    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(first) + rps));
-    const TTiffRowFormat format = RowFormatOf(job, width, 1, last - first);
-    std::vector<std::unique_ptr<TTiffRowSource>> planes;
-    for (std::uint32_t p = 0; p < samples; ++p) {
-      const std::size_t index = p * perPlane + s;
-      if (!ReadChunk(job, a.Offsets[index], CountAt(a, index), chunks[p])) return;
-      planes.push_back(std::make_unique<TTiffRowSource>(format, chunks[p].data(), chunks[p].size()));
-    }
-    for (std::int32_t y = first; y < last; ++y) {
-      for (std::uint32_t p = 0; p < samples; ++p) {
-        const std::uint8_t* row = planes[p]->Next();
-        if (!row) return job.Progress.Fail(planes[p]->Error());
-        for (std::int32_t x = 0; x < width; ++x)
-          std::memcpy(&chunky[(std::size_t(x) * samples + p) * sampleBytes], row + std::size_t(x) * sampleBytes, sampleBytes);
-      }
-      convert(chunky.data(), job.Bitmap.RowStart(y), AlphaRow(job, y), width, layout);
-      job.Progress.Step();
-      if (job.Progress.IsAborted()) return;
-    }
-  }
-}
-
 void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
   const TTiffInfo& info = job.Info;
-  if (info.PlanarConfig == 2 && info.SamplesPerPixel > 1) return job.Progress.Fail("tiled images with separate planes are not supported");
   if (info.TileWidth <= 0 || info.TileLength <= 0) return job.Progress.Fail("tile width and length must both be above 0");
   if (!DimensionsAllowed(info.TileWidth, info.TileLength)) return job.Progress.Fail("tile larger than the 2^28-pixel limit");
   const bool mono = job.Bitmap.PixelFormat() == pxMono1;
   if (mono && info.TileWidth % 8 != 0) return job.Progress.Fail("black-and-white tiles must be a multiple of 8 pixels wide");
+  std::uint32_t sampleBytes;
+  if (!PlaneSampleBytes(job, layout, sampleBytes)) return;
   TChunkArrays a;
   if (!ReadArrays(job, tgTileOffsets, tgTileByteCounts, a)) return;
   if (a.Offsets.empty() && !ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
@@ -175,19 +197,19 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
   const std::int32_t tw = std::int32_t(info.TileWidth), th = std::int32_t(info.TileLength);
   const std::int64_t across = (width + std::int64_t(tw) - 1) / tw;
   const std::int64_t down = (height + std::int64_t(th) - 1) / th;
-  if (std::int64_t(a.Offsets.size()) < across * down) return job.Progress.Fail("the file holds fewer tiles than the image needs");
+  TChunkRows rows(job, tw, sampleBytes);
+  if (std::int64_t(a.Offsets.size()) / std::int64_t(rows.Planes()) < across * down)
+    return job.Progress.Fail("the file holds fewer tiles than the image needs");
   job.Progress.Begin(down * th);
-  const TTiffRowFormat format = RowFormatOf(job, tw, info.SamplesPerPixel, th);
-  std::vector<std::uint8_t> chunk, pixels(std::size_t(PaddedRowBytes(tw, BitsPerPixel(job.Bitmap.PixelFormat())))),
+  std::vector<std::uint8_t> pixels(std::size_t(PaddedRowBytes(tw, BitsPerPixel(job.Bitmap.PixelFormat())))),
       alpha(job.Mask ? std::size_t(tw) : 0);
   for (std::int64_t t = 0; t < across * down; ++t) {
     const std::int32_t col = std::int32_t((t % across) * tw), top = std::int32_t((t / across) * th);
-    if (!ReadChunk(job, a.Offsets[std::size_t(t)], CountAt(a, std::size_t(t)), chunk)) return;
-    TTiffRowSource rows(format, chunk.data(), chunk.size());
+    if (!rows.Open(a, std::size_t(t), std::size_t(across * down), th)) return;
     const std::int32_t visible = std::min(tw, width - col);
     for (std::int32_t r = 0; r < th && top + r < height; ++r) {
       const std::uint8_t* row = rows.Next();
-      if (!row) return job.Progress.Fail(rows.Error());
+      if (!row) return;
       convert(row, pixels.data(), job.Mask ? alpha.data() : nullptr, tw, layout);
       std::uint8_t* dst = job.Bitmap.RowStart(top + r);
       if (mono)
@@ -230,10 +252,8 @@ void ReadTiffPixels(const TTiffPixelJob& request) {
     ReadTiles(job, convert, layout);
   else if (!job.Dir.Has(tgStripOffsets))
     job.Progress.Fail("the image has no strips");
-  else if (job.Info.PlanarConfig == 2 && job.Info.SamplesPerPixel > 1)
-    ReadPlanarStrips(job, convert, layout);
   else
-    ReadChunkyStrips(job, convert, layout);
+    ReadStrips(job, convert, layout);
 }
 
 }  // namespace pictavo

@@ -44,6 +44,7 @@ TEST_F(TiffToolsTest, TiffcpVariantsDecodeLikeImageMagick) {
       {"-c g3:2d:fill", true, 0}, {"-c g4", true, 0},        {"-c g4 -B -r 9", true, 0},
       {"-c g4 -f lsb2msb", true, 0}, {"-c none -t -w 64 -l 16", true, 0},
       {"-c none -f lsb2msb", true, 0}, {"-c packbits -f lsb2msb", true, 0},
+      {"-c none -t -w 32 -l 16 -p separate", false, 0}, {"-c zip:2 -t -w 16 -l 32 -p separate", false, 0},
       {"-c jpeg -r 16", false, 0}, {"-c jpeg:r -r 8", false, 0}, {"-c jpeg -t -w 32 -l 32", false, 0},
       {"-c jpeg -r 64", false, 0},
   };
