@@ -3,6 +3,9 @@
 // and alpha those tools decode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "formats/install.h"
 #include "formats/tiff_tags.h"
 #include "tiff_test_support.h"
@@ -131,6 +134,41 @@ TEST(TiffDamagedChainTest, EarlierImageReadsDespiteALaterBadDirectory) {
   ReadTiffBytes(bytes, second);
   EXPECT_TRUE(second.Progress.Aborted);
   EXPECT_EQ(second.Progress.Reason, "image directory offset past the end of the file");
+}
+
+// Floats outside 0..1, infinities and NaN clamp without undefined conversions.
+TEST(TiffFloatEdgesTest, OutOfRangeFloatsClamp) {
+  const float values[] = {0.5f, 2.0f, -1.0f, INFINITY, -INFINITY, NAN};
+  std::vector<std::uint8_t> data(sizeof values);
+  std::memcpy(data.data(), values, sizeof values);
+  TTiffBuilder b;
+  b.Strip(6, 1, 32, 1, 1, data).Short(tgSampleFormat, {3});
+  TTiffRead r;
+  ReadTiffBytes(b.Bytes(), r);
+  ASSERT_FALSE(r.Progress.Aborted) << r.Progress.Reason;
+  const std::uint8_t expected[] = {128, 255, 0, 255, 0, 0};
+  for (std::int32_t x = 0; x < 6; ++x) EXPECT_EQ(r.Bitmap.GetPixel(x, 0).Red, expected[x]) << x;
+}
+
+// What is still refused says what it is.
+TEST(TiffRefusalTest, UnsupportedSampleFormatsNameThemselves) {
+  const struct {
+    std::uint16_t Bits, Format;
+    const char* Reason;
+  } cases[] = {
+      {32, 2, "signed integer samples of 32 bits are not supported"},
+      {32, 1, "32-bit integer samples are not supported"},
+      {8, 3, "floating-point samples of 8 bits are not supported"},
+      {8, 5, "sample format 5 is not supported"},
+  };
+  for (const auto& c : cases) {
+    TTiffBuilder b;
+    b.Strip(1, 1, c.Bits, 1, 1, std::vector<std::uint8_t>(c.Bits / 8, 0)).Short(tgSampleFormat, {c.Format});
+    TTiffRead r;
+    ReadTiffBytes(b.Bytes(), r);
+    EXPECT_TRUE(r.Progress.Aborted);
+    EXPECT_EQ(r.Progress.Reason, c.Reason);
+  }
 }
 
 TEST_F(TiffVariantsTest, DepthsBetweenTheByteSizes) {
