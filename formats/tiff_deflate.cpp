@@ -39,10 +39,11 @@ bool TTiffInflater::NextRow(std::uint8_t* row, std::size_t length, std::string& 
     const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc == Z_STREAM_END) {
       s_->Ended = true;
-    } else if (rc != Z_OK) {
+    } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
       error = "damaged Deflate data";
       return false;
-    } else if (z.avail_in == 0 && z.avail_out > 0) {
+    } else if (rc == Z_BUF_ERROR || (z.avail_in == 0 && z.avail_out > 0)) {
+      // No progress is possible: the input is used up.
       error = "Deflate data end inside a row";
       return false;
     }
