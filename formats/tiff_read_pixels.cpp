@@ -16,6 +16,17 @@ TTiffSampleFormat SamplesOf(const TTiffInfo& i) {
   return {i.BitsPerSample, i.SampleFormat, i.BigEndian, i.Photometric == 3};
 }
 
+// Row buffers are sized from tags alone, before any data is seen: a width within the
+// image limit times thousands of samples must not decide what is allocated.
+bool RowSizeAllowed(const TTiffInfo& i) {
+  constexpr std::int64_t kMaxRowBytes = std::int64_t(1) << 26;
+  const std::int64_t width = i.TileWidth > 0 ? i.TileWidth : i.Width;
+  const std::int64_t sampleBytes = std::max<std::int64_t>(1, (std::int64_t(i.BitsPerSample) + 7) / 8);
+  const auto samples = CheckedMul(width, i.SamplesPerPixel);
+  const auto bytes = samples ? CheckedMul(*samples, sampleBytes) : std::nullopt;
+  return bytes && *bytes <= kMaxRowBytes;
+}
+
 TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
   const TTiffInfo& i = job.Info;
   TTiffPixelLayout l;
@@ -228,6 +239,10 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
 bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
   if (const std::string refusal = TiffSampleRefusal(SamplesOf(job.Info)); !refusal.empty()) {
     job.Progress.Fail(refusal);
+    return false;
+  }
+  if (!RowSizeAllowed(job.Info)) {
+    job.Progress.Fail("a row of more than 2^26 bytes (a limit of this reader)");
     return false;
   }
   const TTiffPixelLayout layout = LayoutOf(job);
