@@ -85,4 +85,28 @@ void TBitFieldDecoder::DecodeRow(const std::uint8_t* src, std::int32_t width, st
   }
 }
 
+std::string TWideBitFieldDecoder::Configure(const std::array<std::uint32_t, 3>& masks) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::uint32_t m = masks[2 - i];
+    if (m == 0) return "a bit-field mask is zero";
+    TChannel& c = channels_[i];
+    c.Mask = m;
+    c.Shift = std::countr_zero(m);
+    c.Max = m >> c.Shift;
+  }
+  return {};
+}
+
+std::uint8_t TWideBitFieldDecoder::TChannel::Scale(std::uint32_t pixel) const {
+  const std::uint64_t v = (pixel & Mask) >> Shift;
+  return std::uint8_t((v * 255 + Max / 2) / Max);
+}
+
+void TWideBitFieldDecoder::DecodeRow(const std::uint8_t* src, std::int32_t width, std::uint8_t* dst) const {
+  for (std::int32_t x = 0; x < width; ++x, src += 4, dst += 3) {
+    const std::uint32_t p = GetU32LE(src);
+    for (std::size_t i = 0; i < 3; ++i) dst[i] = channels_[i].Scale(p);
+  }
+}
+
 }  // namespace pictavo

@@ -78,4 +78,22 @@ class TBitFieldDecoder {
 };
 constexpr std::array<std::uint32_t, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
 
+// 32-bit pixels through three channel masks of any position and width, each channel
+// scaled to 8 bits by its own maximum.
+class TWideBitFieldDecoder {
+ public:
+  // Fails (empty reason = fine) for a zero mask.
+  std::string Configure(const std::array<std::uint32_t, 3>& masks);
+  void DecodeRow(const std::uint8_t* src, std::int32_t width, std::uint8_t* dst) const;
+
+ private:
+  struct TChannel {
+    std::uint32_t Mask = 0, Max = 1;
+    int Shift = 0;
+    std::uint8_t Scale(std::uint32_t pixel) const;
+  };
+  // Blue, green, red: the order of the bitmap's bytes.
+  std::array<TChannel, 3> channels_;
+};
+
 }  // namespace pictavo

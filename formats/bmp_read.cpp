@@ -148,8 +148,11 @@ void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImag
   std::vector<std::uint8_t> row(direct ? 0 : std::size_t(rowBytes));
   const auto lut = PaletteLookup(params.ColorMap);
   TBitFieldDecoder fields;
-  if (l.Bits == 16) {
-    const std::string problem = fields.Configure(l.Compression == bcBitFields ? l.Masks : kMasks555);
+  TWideBitFieldDecoder wideFields;
+  const bool wide = l.Bits == 32 && l.Compression == bcBitFields;
+  if (l.Bits == 16 || wide) {
+    const std::string problem = wide ? wideFields.Configure(l.Masks)
+                                     : fields.Configure(l.Compression == bcBitFields ? l.Masks : kMasks555);
     if (!problem.empty()) return progress.Fail(problem);
   }
   for (std::int32_t i = 0; i < height; ++i) {
@@ -162,6 +165,10 @@ void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImag
       case 4: case 8: ExpandIndexedRow(src, l.Bits, l.Width, lut, dst); break;
       case 16: fields.DecodeRow(src, l.Width, dst); break;
       case 32:
+        if (wide) {
+          wideFields.DecodeRow(src, l.Width, dst);
+          break;
+        }
         for (std::int32_t x = 0; x < l.Width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
         break;
       default: break;

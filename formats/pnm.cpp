@@ -42,7 +42,16 @@ std::string ReadPnmToken(TStream& stream) {
     if (IsAlnum(c)) break;
   }
   std::string token(1, char(c));
-  while (stream.ReadByte(c) && IsAlnum(c)) token += char(c);
+  while (stream.ReadByte(c)) {
+    if (IsAlnum(c)) {
+      token += char(c);
+      continue;
+    }
+    // A comment may follow a token with no space between ("P5#..."): leave it for the
+    // next call.
+    if (c == '#') stream.Seek(stream.Position() - 1);
+    break;
+  }
   return token;
 }
 

@@ -31,7 +31,7 @@ struct TTgaHeader {
   bool TopFirst() const { return Descriptor & 0x20; }
   bool RightFirst() const { return Descriptor & 0x10; }
   // Bytes a packet element takes: a pixel, or a byte of packed pixels below 8 bits.
-  int ElementBytes() const { return Depth < 8 ? 1 : Depth / 8; }
+  int ElementBytes() const { return Depth < 8 ? 1 : (Depth + 7) / 8; }
   std::int64_t RowElements() const { return Depth < 8 ? (std::int64_t(Width) * Depth + 7) / 8 : Width; }
 };
 
@@ -58,7 +58,7 @@ bool KnownLayout(const TTgaHeader& h) {
   const int t = h.ImageType;
   const int d = h.Depth;
   return (t == 1 || t == 2 || t == 3 || t == 9 || t == 10 || t == 11) &&
-         (d == 1 || d == 4 || d == 8 || d == 16 || d == 24 || d == 32);
+         (d == 1 || d == 4 || d == 8 || d == 15 || d == 16 || d == 24 || d == 32);
 }
 
 bool Refuse(std::string& reason, const char* text) {
@@ -179,7 +179,7 @@ void ConvertRow(const TTgaHeader& h, const TPalette& palette, const std::uint8_t
     case 8:
       for (std::int64_t x = 0; x < width; ++x) put(out + 3 * x, palette[in[x]]);
       break;
-    case 16:
+    case 15: case 16:
       for (std::int64_t x = 0; x < width; ++x) put(out + 3 * x, From16(U16(in + 2 * x)));
       break;
     case 24: std::memcpy(out, in, std::size_t(3 * width)); break;
@@ -225,7 +225,7 @@ void SetPixelParams(const TTgaHeader& h, TImageParams& params) {
     case 1: params.BitsPerSample = 1, params.SamplesPerPixel = 1; break;
     case 4: params.BitsPerSample = 4, params.SamplesPerPixel = 1; break;
     case 8: params.BitsPerSample = 8, params.SamplesPerPixel = 1; break;
-    case 16: params.BitsPerSample = 5, params.SamplesPerPixel = 3; break;
+    case 15: case 16: params.BitsPerSample = 5, params.SamplesPerPixel = 3; break;
     case 24: params.BitsPerSample = 8, params.SamplesPerPixel = 3; break;
     default: params.BitsPerSample = 8, params.SamplesPerPixel = 4; break;
   }

@@ -12,26 +12,43 @@ namespace {
 
 bool IsFax(std::uint32_t compression) { return compression >= 2 && compression <= 4; }
 
-void Rgb8(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
-  const std::uint32_t n = l.SamplesPerPixel;
-  const bool takeAlpha = alpha && TiffLayoutCarriesAlpha(l);
-  for (std::int32_t x = 0; x < w; ++x, s += n, d += 3) {
-    d[0] = s[2];
-    d[1] = s[1];
-    d[2] = s[0];
-    if (takeAlpha) alpha[x] = s[3];
-  }
+// The high byte of a sample of B bytes, and its whole value.
+template <std::size_t B>
+std::uint8_t High(const std::uint8_t* p, bool bigEndian) {
+  return B == 1 ? p[0] : p[bigEndian ? 0 : 1];
+}
+template <std::size_t B>
+unsigned Whole(const std::uint8_t* p, bool bigEndian) {
+  return B == 1 ? p[0] : bigEndian ? unsigned(p[0] << 8 | p[1]) : unsigned(p[0] | p[1] << 8);
 }
 
-void Rgb16(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
-  const std::uint32_t n = l.SamplesPerPixel;
-  const int hi = l.BigEndian ? 0 : 1;
-  const bool takeAlpha = alpha && TiffLayoutCarriesAlpha(l);
-  for (std::int32_t x = 0; x < w; ++x, s += 2 * n, d += 3) {
-    d[0] = s[4 + hi];
-    d[1] = s[2 + hi];
-    d[2] = s[hi];
-    if (takeAlpha) alpha[x] = s[6 + hi];
+// Writes the alpha of one pixel and undoes premultiplication of its colour samples.
+struct TAlphaTaker {
+  int Sample = -1;
+  bool Associated = false;
+  TAlphaTaker(const TTiffPixelLayout& l, std::uint8_t* alpha)
+      : Sample(alpha ? TiffAlphaSample(l) : -1), Associated(l.ExtraSamples == 1) {}
+  template <std::size_t B>
+  void Take(const std::uint8_t* s, std::uint8_t* d, std::size_t channels, std::uint8_t* alpha, std::int32_t x,
+            bool bigEndian) const {
+    if (Sample < 0) return;
+    const unsigned a = High<B>(s + std::size_t(Sample) * B, bigEndian);
+    alpha[x] = std::uint8_t(a);
+    if (!Associated) return;
+    for (std::size_t c = 0; c < channels; ++c)
+      d[c] = std::uint8_t(a == 0 ? 0 : std::min(255u, (d[c] * 255u + a / 2) / a));
+  }
+};
+
+template <std::size_t B>
+void Rgb(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
+  const std::size_t step = l.SamplesPerPixel * B;
+  const TAlphaTaker taker(l, alpha);
+  for (std::int32_t x = 0; x < w; ++x, s += step, d += 3) {
+    d[0] = High<B>(s + 2 * B, l.BigEndian);
+    d[1] = High<B>(s + B, l.BigEndian);
+    d[2] = High<B>(s, l.BigEndian);
+    taker.Take<B>(s, d, 3, alpha, x, l.BigEndian);
   }
 }
 
@@ -65,17 +82,17 @@ void Palette1(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::
   }
 }
 
-void Gray8(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout& l) {
-  const std::uint8_t flip = l.Photometric == 0 ? 255 : 0;
-  for (std::int32_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = std::uint8_t(s[x] ^ flip);
-}
-
-void Gray16(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout& l) {
-  const int shift = l.TwelveBitGray ? 4 : 8;
-  for (std::int32_t x = 0; x < w; ++x, s += 2, d += 3) {
-    unsigned v = l.BigEndian ? (s[0] << 8 | s[1]) : (s[0] | s[1] << 8);
-    if (l.Photometric == 0) v = 65535 - v;
+template <std::size_t B>
+void Gray(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
+  const std::size_t step = l.SamplesPerPixel * B;
+  const unsigned max = B == 1 ? 255 : 65535;
+  const int shift = B == 1 ? 0 : l.TwelveBitGray ? 4 : 8;
+  const TAlphaTaker taker(l, alpha);
+  for (std::int32_t x = 0; x < w; ++x, s += step, d += 3) {
+    unsigned v = Whole<B>(s, l.BigEndian);
+    if (l.Photometric == 0) v = max - v;
     d[0] = d[1] = d[2] = std::uint8_t(std::min(255u, v >> shift));
+    taker.Take<B>(s, d, 1, alpha, x, l.BigEndian);
   }
 }
 
@@ -90,17 +107,26 @@ void Mono(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w,
   InvertBytes(s, d, bytes);
 }
 
-void Cmyk(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout&) {
-  for (std::int32_t x = 0; x < w; ++x, s += 4, d += 3) {
-    const unsigned k = 255u - s[3];
-    d[2] = std::uint8_t((255u - s[0]) * k / 255u);
-    d[1] = std::uint8_t((255u - s[1]) * k / 255u);
-    d[0] = std::uint8_t((255u - s[2]) * k / 255u);
+template <std::size_t B>
+void Cmyk(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
+  const std::size_t step = l.SamplesPerPixel * B;
+  const TAlphaTaker taker(l, alpha);
+  constexpr std::uint64_t max = B == 1 ? 255 : 65535, scale = max * max;
+  // Each ink at full precision, rounded once to a byte.
+  auto channel = [&](const std::uint8_t* ink, std::uint64_t k) {
+    return std::uint8_t(((max - Whole<B>(ink, l.BigEndian)) * k * 255 + scale / 2) / scale);
+  };
+  for (std::int32_t x = 0; x < w; ++x, s += step, d += 3) {
+    const std::uint64_t k = max - Whole<B>(s + 3 * B, l.BigEndian);
+    d[2] = channel(s, k);
+    d[1] = channel(s + B, k);
+    d[0] = channel(s + 2 * B, k);
+    taker.Take<B>(s, d, 3, alpha, x, l.BigEndian);
   }
 }
 
-void CieLab(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout&) {
-  for (std::int32_t x = 0; x < w; ++x, s += 3, d += 3) {
+void CieLab(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout& l) {
+  for (std::int32_t x = 0; x < w; ++x, s += l.SamplesPerPixel, d += 3) {
     const TBgrTriple c = CieLabToBgr(s[0], s[1], s[2]);
     d[0] = c.Blue;
     d[1] = c.Green;
@@ -168,29 +194,50 @@ TPixelFormat TiffPixelFormat(const TTiffPixelLayout& l) {
   return l.BitsPerSample == 1 && l.SamplesPerPixel == 1 && l.Photometric != 3 ? pxMono1 : pxRgb24;
 }
 
+std::uint32_t TiffColourSamples(const TTiffPixelLayout& l) {
+  switch (l.Photometric) {
+    case 0: case 1: case 3: return 1;
+    case 2: case 8: return 3;
+    case 5: return 4;
+    default: return 0;
+  }
+}
+
+int TiffAlphaSample(const TTiffPixelLayout& l) {
+  const std::uint32_t colour = TiffColourSamples(l);
+  const bool alpha = l.ExtraSamples == 1 || l.ExtraSamples == 2;
+  return l.Photometric != 3 && colour > 0 && alpha && l.SamplesPerPixel > colour ? int(colour) : -1;
+}
+
+// Converters for 8- and 16-bit samples; nullptr for other sizes.
+template <template <std::size_t> class Routine>
+TTiffConverter BySampleSize(std::uint32_t bits) {
+  return bits == 8 ? Routine<1>::Convert : bits == 16 ? Routine<2>::Convert : nullptr;
+}
+template <std::size_t B> struct TRgb { static constexpr TTiffConverter Convert = Rgb<B>; };
+template <std::size_t B> struct TGray { static constexpr TTiffConverter Convert = Gray<B>; };
+template <std::size_t B> struct TCmyk { static constexpr TTiffConverter Convert = Cmyk<B>; };
+
 TTiffConverter ChooseTiffConverter(const TTiffPixelLayout& l) {
   const std::uint32_t bits = l.BitsPerSample, n = l.SamplesPerPixel;
+  // Samples past the ones the photometric needs are shown only through an alpha entry.
+  const bool enough = n >= TiffColourSamples(l);
   switch (l.Photometric) {
     case 0: case 1:
-      if (n != 1) return nullptr;
-      if (bits == 1) return Mono;
-      if (bits == 4 || bits == 8) return Gray8;
-      if (bits == 16) return Gray16;
-      return nullptr;
+      if (n == 1 && bits == 1) return Mono;
+      return enough ? BySampleSize<TGray>(bits) : nullptr;
     case 2:
-      if ((n == 3 || n == 4) && bits == 8) return Rgb8;
-      if ((n == 3 || n == 4) && bits == 16) return Rgb16;
       if (n == 1 && bits == 16) return Rgb555;
-      return nullptr;
+      return enough ? BySampleSize<TRgb>(bits) : nullptr;
     case 3:
       if (!l.Palette || l.Palette->empty()) return nullptr;
       if (n == 1 && bits >= 1 && bits <= 8) return Palette1;  // 0 bits would give rows of no bytes
       if (n == 2 && bits == 8) return Palette1;
       return nullptr;
     case 5:
-      return n == 4 && bits == 8 ? Cmyk : nullptr;
+      return enough ? BySampleSize<TCmyk>(bits) : nullptr;
     case 8:
-      return n == 3 && bits == 8 ? CieLab : nullptr;
+      return enough && bits == 8 ? CieLab : nullptr;
     default:
       return nullptr;
   }

@@ -21,10 +21,16 @@ struct TTiffPixelLayout {
   const std::vector<TBgrTriple>* Palette = nullptr;
 };
 
-// True for the layouts whose converter writes the alpha argument: RGB with one
-// unassociated alpha sample, and palette indices followed by a transparency sample.
+// Samples the photometric itself needs (gray 1, RGB and CIELAB 3, CMYK 4); 0 for others.
+std::uint32_t TiffColourSamples(const TTiffPixelLayout& l);
+// The first sample after the colour samples when an ExtraSamples entry calls it alpha
+// (1 associated, 2 unassociated); -1 when the pixel carries no alpha.
+int TiffAlphaSample(const TTiffPixelLayout& l);
+
+// True for the layouts whose converter writes the alpha argument: an alpha extra sample,
+// and palette indices followed by a transparency sample.
 inline bool TiffLayoutCarriesAlpha(const TTiffPixelLayout& l) {
-  return (l.SamplesPerPixel == 4 && l.ExtraSamples == 2) || (l.Photometric == 3 && l.SamplesPerPixel == 2);
+  return TiffAlphaSample(l) >= 0 || (l.Photometric == 3 && l.SamplesPerPixel == 2);
 }
 
 // Converts `width` pixels of a decoded row into a bitmap row; `alpha` (may be null) takes

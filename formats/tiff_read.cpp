@@ -59,20 +59,22 @@ void ReadTiffStream(TBitmap& bitmap, TStream& stream, std::int32_t& imageCount, 
                     TIOProgress& progress, TImageParams* params) {
   imageCount = 0;
   TTiffHeader header;
-  if (!ReadTiffHeader(stream, header)) return progress.Fail("not a TIFF file (no byte order mark)");
+  std::string headerError;
+  if (!ReadTiffHeader(stream, header, &headerError))
+    return progress.Fail(headerError.empty() ? "not a TIFF file (no byte order mark)" : headerError);
   if (header.FirstIfd == 0) return;
-  const TTiffChain chain =
-      WalkTiffChain(stream, header.BigEndian, header.FirstIfd, params ? params->TiffImageIndex : -1);
+  const TTiffChain chain = WalkTiffChain(stream, header, params ? params->TiffImageIndex : -1);
   imageCount = chain.Count;
-  if (!chain.Error.empty()) return progress.Fail(chain.Error);
+  // A damaged directory later in the chain leaves the intact ones before it readable.
+  if (!chain.Error.empty() && chain.WantedOffset < 0) return progress.Fail(chain.Error);
   if (!params) return progress.Fail("no image directory was read");
   if (chain.WantedOffset < 0)
     return progress.Fail("image " + std::to_string(params->TiffImageIndex) + " is beyond the file's " +
                          std::to_string(chain.Count) + " images");
 
-  TTiffDirectory dir(stream, header.BigEndian);
+  TTiffDirectory dir(stream, header.BigEndian, header.Layout);
   if (!dir.Load(chain.WantedOffset)) return progress.Fail("image directory runs past the end of the file");
-  TTiffDirectory exif(stream, header.BigEndian);
+  TTiffDirectory exif(stream, header.BigEndian, header.Layout);
   const std::uint32_t exifOffset = dir.Single(tgExifIfd, 0);
   const bool hasExif = exifOffset > 0;
   if (hasExif && !exif.Load(exifOffset)) return progress.Fail("EXIF directory runs past the end of the file");

@@ -12,12 +12,27 @@ namespace pictavo {
 
 namespace {
 
+TTiffSampleFormat SamplesOf(const TTiffInfo& i) {
+  return {i.BitsPerSample, i.SampleFormat, i.BigEndian, i.Photometric == 3};
+}
+
+// Row buffers are sized from tags alone, before any data is seen: a width within the
+// image limit times thousands of samples must not decide what is allocated.
+bool RowSizeAllowed(const TTiffInfo& i) {
+  constexpr std::int64_t kMaxRowBytes = std::int64_t(1) << 26;
+  const std::int64_t width = i.TileWidth > 0 ? i.TileWidth : i.Width;
+  const std::int64_t sampleBytes = std::max<std::int64_t>(1, (std::int64_t(i.BitsPerSample) + 7) / 8);
+  const auto samples = CheckedMul(width, i.SamplesPerPixel);
+  const auto bytes = samples ? CheckedMul(*samples, sampleBytes) : std::nullopt;
+  return bytes && *bytes <= kMaxRowBytes;
+}
+
 TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
   const TTiffInfo& i = job.Info;
   TTiffPixelLayout l;
   // libjpeg hands over YCbCr data already turned into RGB.
   l.Photometric = i.Compression == cmJpeg && i.Photometric == 6 ? 2 : i.Photometric;
-  l.BitsPerSample = i.BitsPerSample;
+  l.BitsPerSample = TiffDecodedBits(SamplesOf(i));
   l.SamplesPerPixel = i.SamplesPerPixel;
   l.Compression = i.Compression;
   l.ExtraSamples = i.ExtraSamples;
@@ -35,6 +50,7 @@ TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::ui
   f.T4Options = i.T4Options;
   f.Predictor = i.Predictor;
   f.BitsPerSample = i.BitsPerSample;
+  f.SampleFormat = i.SampleFormat;
   f.SamplesPerPixel = samples;
   f.Photometric = i.Photometric;
   f.Width = width;
@@ -45,26 +61,38 @@ TTiffRowFormat RowFormatOf(const TTiffPixelJob& job, std::int32_t width, std::ui
   return f;
 }
 
+std::uint8_t ReverseBits(std::uint8_t b) {
+  b = std::uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = std::uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return std::uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
 // Reads one strip or tile whole: `count` bytes, or up to the end of the stream when the
 // count is missing or 0.
-bool ReadChunk(const TTiffPixelJob& job, std::uint32_t offset, std::uint32_t count, std::vector<std::uint8_t>& buf) {
+bool ReadChunk(const TTiffPixelJob& job, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buf) {
   const std::int64_t size = job.Stream.Size();
-  if (offset >= size) {
+  if (offset >= std::uint64_t(size)) {
     job.Progress.Fail("strip or tile offset past the end of the file");
     return false;
   }
-  const std::int64_t n = count == 0 ? size - offset : std::min<std::int64_t>(count, size - offset);
+  const std::int64_t left = size - std::int64_t(offset);
+  const std::int64_t n = count == 0 || count > std::uint64_t(left) ? left : std::int64_t(count);
   buf.resize(std::size_t(n));
-  job.Stream.Seek(offset);
+  job.Stream.Seek(std::int64_t(offset));
   if (!job.Stream.ReadExact(buf.data(), n)) {
     job.Progress.Fail("strip or tile could not be read");
     return false;
   }
+  // The fax decoders read either bit order themselves; other bilevel data are stored
+  // with each byte's bits reversed.
+  const TTiffInfo& i = job.Info;
+  if (i.FillOrder == 2 && i.BitsPerSample == 1 && (i.Compression == cmNone || i.Compression == cmPackBits))
+    for (std::uint8_t& b : buf) b = ReverseBits(b);
   return true;
 }
 
 struct TChunkArrays {
-  std::vector<std::uint32_t> Offsets, Counts;
+  std::vector<std::uint64_t> Offsets, Counts;
 };
 
 bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_t countsTag, TChunkArrays& a) {
@@ -75,7 +103,7 @@ bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_
   return true;
 }
 
-std::uint32_t CountAt(const TChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
+std::uint64_t CountAt(const TChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
 
 std::uint32_t RowsPerStrip(const TTiffInfo& info) {
   return info.RowsPerStrip == 0 || info.RowsPerStrip > info.Height ? info.Height : info.RowsPerStrip;
@@ -83,22 +111,81 @@ std::uint32_t RowsPerStrip(const TTiffInfo& info) {
 
 std::uint8_t* AlphaRow(const TTiffPixelJob& job, std::int32_t y) { return job.Mask ? job.Mask->Row(y) : nullptr; }
 
-void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+// One strip or tile as rows of interleaved samples. With separate planes, the same chunk
+// of every plane (planes `stride` chunks apart) is read and the planes' rows interleaved.
+class TChunkRows {
+ public:
+  TChunkRows(const TTiffPixelJob& job, std::int32_t width, std::uint32_t sampleBytes)
+      : job_(job), width_(width), sampleBytes_(sampleBytes),
+        chunks_(Planar(job.Info) ? job.Info.SamplesPerPixel : 1) {
+    if (chunks_.size() > 1) chunky_.resize(std::size_t(width) * chunks_.size() * sampleBytes);
+  }
+  static bool Planar(const TTiffInfo& i) { return i.PlanarConfig == 2 && i.SamplesPerPixel > 1; }
+  std::size_t Planes() const { return chunks_.size(); }
+
+  bool Open(const TChunkArrays& a, std::size_t index, std::size_t stride, std::int64_t rows) {
+    planes_.clear();
+    const std::uint32_t samples = Planes() > 1 ? 1 : job_.Info.SamplesPerPixel;
+    const TTiffRowFormat format = RowFormatOf(job_, width_, samples, rows);
+    for (std::size_t p = 0; p < Planes(); ++p) {
+      const std::size_t at = p * stride + index;
+      if (!ReadChunk(job_, a.Offsets[at], CountAt(a, at), chunks_[p])) return false;
+      planes_.push_back(std::make_unique<TTiffRowSource>(format, chunks_[p].data(), chunks_[p].size()));
+    }
+    return true;
+  }
+
+  // The next row, or nullptr with the progress link failed.
+  const std::uint8_t* Next() {
+    for (std::size_t p = 0; p < Planes(); ++p) {
+      const std::uint8_t* row = planes_[p]->Next();
+      if (!row) {
+        job_.Progress.Fail(planes_[p]->Error());
+        return nullptr;
+      }
+      if (Planes() == 1) return row;
+      for (std::int32_t x = 0; x < width_; ++x)
+        std::memcpy(&chunky_[(std::size_t(x) * Planes() + p) * sampleBytes_], row + std::size_t(x) * sampleBytes_,
+                    sampleBytes_);
+    }
+    return chunky_.data();
+  }
+
+ private:
+  const TTiffPixelJob& job_;
+  std::int32_t width_;
+  std::uint32_t sampleBytes_;
+  std::vector<std::vector<std::uint8_t>> chunks_;
+  std::vector<std::unique_ptr<TTiffRowSource>> planes_;
+  std::vector<std::uint8_t> chunky_;
+};
+
+// Bytes of one decoded sample when planes must be interleaved; false, with the progress
+// link failed, for 1-bit samples in separate planes.
+bool PlaneSampleBytes(const TTiffPixelJob& job, const TTiffPixelLayout& layout, std::uint32_t& bytes) {
+  bytes = layout.BitsPerSample / 8;
+  if (bytes > 0 || !TChunkRows::Planar(job.Info)) return true;
+  job.Progress.Fail("separate planes of 1-bit samples are not supported");
+  return false;
+}
+
+void ReadStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
+  std::uint32_t sampleBytes;
+  if (!PlaneSampleBytes(job, layout, sampleBytes)) return;
   TChunkArrays a;
   if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
-  const std::int32_t height = job.Bitmap.Height();
+  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
   const std::uint32_t rps = RowsPerStrip(job.Info);
-  std::vector<std::uint8_t> chunk;
+  const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
+  TChunkRows rows(job, width, sampleBytes);
   std::int32_t y = 0;
-  for (std::size_t s = 0; s < a.Offsets.size() && y < height; ++s) {
-    if (!ReadChunk(job, a.Offsets[s], CountAt(a, s), chunk)) return;
+  for (std::size_t s = 0; s < perPlane && (rows.Planes() - 1) * perPlane + s < a.Offsets.size(); ++s) {
     const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(y) + rps));
-    TTiffRowSource rows(RowFormatOf(job, job.Bitmap.Width(), job.Info.SamplesPerPixel, last - y), chunk.data(),
-                        chunk.size());
+    if (!rows.Open(a, s, perPlane, last - y)) return;
     for (; y < last; ++y) {
       const std::uint8_t* row = rows.Next();
-      if (!row) return job.Progress.Fail(rows.Error());
-      convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), job.Bitmap.Width(), layout);
+      if (!row) return;
+      convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), width, layout);
       job.Progress.Step();
       if (job.Progress.IsAborted()) return;
     }
@@ -106,52 +193,14 @@ void ReadChunkyStrips(const TTiffPixelJob& job, TTiffConverter convert, const TT
   if (y < height) job.Progress.Fail("the file holds fewer strips than the image needs");
 }
 
-// Each sample in its own plane: the planes' rows are interleaved into one chunky row
-// before conversion.
-void ReadPlanarStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
-  const std::uint32_t samples = job.Info.SamplesPerPixel;
-  const std::uint32_t sampleBytes = job.Info.BitsPerSample / 8;
-  if (job.Info.BitsPerSample != 8 && job.Info.BitsPerSample != 16)
-    return job.Progress.Fail("separate planes are supported for 8- and 16-bit samples only");
-  TChunkArrays a;
-  if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
-  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
-  const std::uint32_t rps = RowsPerStrip(job.Info);
-  const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
-  if (a.Offsets.size() / samples < perPlane) return job.Progress.Fail("the file holds fewer strips than the image needs");
-  std::vector<std::vector<std::uint8_t>> chunks(samples);
-  std::vector<std::uint8_t> chunky(std::size_t(width) * samples * sampleBytes);
-  for (std::size_t s = 0; s < perPlane; ++s) {
-    const std::int32_t first = std::int32_t(s * rps);
-    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(first) + rps));
-    const TTiffRowFormat format = RowFormatOf(job, width, 1, last - first);
-    std::vector<std::unique_ptr<TTiffRowSource>> planes;
-    for (std::uint32_t p = 0; p < samples; ++p) {
-      const std::size_t index = p * perPlane + s;
-      if (!ReadChunk(job, a.Offsets[index], CountAt(a, index), chunks[p])) return;
-      planes.push_back(std::make_unique<TTiffRowSource>(format, chunks[p].data(), chunks[p].size()));
-    }
-    for (std::int32_t y = first; y < last; ++y) {
-      for (std::uint32_t p = 0; p < samples; ++p) {
-        const std::uint8_t* row = planes[p]->Next();
-        if (!row) return job.Progress.Fail(planes[p]->Error());
-        for (std::int32_t x = 0; x < width; ++x)
-          std::memcpy(&chunky[(std::size_t(x) * samples + p) * sampleBytes], row + std::size_t(x) * sampleBytes, sampleBytes);
-      }
-      convert(chunky.data(), job.Bitmap.RowStart(y), AlphaRow(job, y), width, layout);
-      job.Progress.Step();
-      if (job.Progress.IsAborted()) return;
-    }
-  }
-}
-
 void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
   const TTiffInfo& info = job.Info;
-  if (info.PlanarConfig == 2 && info.SamplesPerPixel > 1) return job.Progress.Fail("tiled images with separate planes are not supported");
   if (info.TileWidth <= 0 || info.TileLength <= 0) return job.Progress.Fail("tile width and length must both be above 0");
   if (!DimensionsAllowed(info.TileWidth, info.TileLength)) return job.Progress.Fail("tile larger than the 2^28-pixel limit");
   const bool mono = job.Bitmap.PixelFormat() == pxMono1;
   if (mono && info.TileWidth % 8 != 0) return job.Progress.Fail("black-and-white tiles must be a multiple of 8 pixels wide");
+  std::uint32_t sampleBytes;
+  if (!PlaneSampleBytes(job, layout, sampleBytes)) return;
   TChunkArrays a;
   if (!ReadArrays(job, tgTileOffsets, tgTileByteCounts, a)) return;
   if (a.Offsets.empty() && !ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
@@ -159,19 +208,19 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
   const std::int32_t tw = std::int32_t(info.TileWidth), th = std::int32_t(info.TileLength);
   const std::int64_t across = (width + std::int64_t(tw) - 1) / tw;
   const std::int64_t down = (height + std::int64_t(th) - 1) / th;
-  if (std::int64_t(a.Offsets.size()) < across * down) return job.Progress.Fail("the file holds fewer tiles than the image needs");
+  TChunkRows rows(job, tw, sampleBytes);
+  if (std::int64_t(a.Offsets.size()) / std::int64_t(rows.Planes()) < across * down)
+    return job.Progress.Fail("the file holds fewer tiles than the image needs");
   job.Progress.Begin(down * th);
-  const TTiffRowFormat format = RowFormatOf(job, tw, info.SamplesPerPixel, th);
-  std::vector<std::uint8_t> chunk, pixels(std::size_t(PaddedRowBytes(tw, BitsPerPixel(job.Bitmap.PixelFormat())))),
+  std::vector<std::uint8_t> pixels(std::size_t(PaddedRowBytes(tw, BitsPerPixel(job.Bitmap.PixelFormat())))),
       alpha(job.Mask ? std::size_t(tw) : 0);
   for (std::int64_t t = 0; t < across * down; ++t) {
     const std::int32_t col = std::int32_t((t % across) * tw), top = std::int32_t((t / across) * th);
-    if (!ReadChunk(job, a.Offsets[std::size_t(t)], CountAt(a, std::size_t(t)), chunk)) return;
-    TTiffRowSource rows(format, chunk.data(), chunk.size());
+    if (!rows.Open(a, std::size_t(t), std::size_t(across * down), th)) return;
     const std::int32_t visible = std::min(tw, width - col);
     for (std::int32_t r = 0; r < th && top + r < height; ++r) {
       const std::uint8_t* row = rows.Next();
-      if (!row) return job.Progress.Fail(rows.Error());
+      if (!row) return;
       convert(row, pixels.data(), job.Mask ? alpha.data() : nullptr, tw, layout);
       std::uint8_t* dst = job.Bitmap.RowStart(top + r);
       if (mono)
@@ -188,10 +237,18 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
 }  // namespace
 
 bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
+  if (const std::string refusal = TiffSampleRefusal(SamplesOf(job.Info)); !refusal.empty()) {
+    job.Progress.Fail(refusal);
+    return false;
+  }
+  if (!RowSizeAllowed(job.Info)) {
+    job.Progress.Fail("a row of more than 2^26 bytes (a limit of this reader)");
+    return false;
+  }
   const TTiffPixelLayout layout = LayoutOf(job);
   if (!ChooseTiffConverter(layout)) {
     job.Progress.Fail("photometric " + std::to_string(layout.Photometric) + " with " +
-                      std::to_string(layout.SamplesPerPixel) + " samples of " + std::to_string(layout.BitsPerSample) +
+                      std::to_string(layout.SamplesPerPixel) + " samples of " + std::to_string(job.Info.BitsPerSample) +
                       " bits cannot be decoded");
     return false;
   }
@@ -210,10 +267,8 @@ void ReadTiffPixels(const TTiffPixelJob& request) {
     ReadTiles(job, convert, layout);
   else if (!job.Dir.Has(tgStripOffsets))
     job.Progress.Fail("the image has no strips");
-  else if (job.Info.PlanarConfig == 2 && job.Info.SamplesPerPixel > 1)
-    ReadPlanarStrips(job, convert, layout);
   else
-    ReadChunkyStrips(job, convert, layout);
+    ReadStrips(job, convert, layout);
 }
 
 }  // namespace pictavo

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/packbits.h"
+#include "formats/tiff_predictor.h"
 #include "formats/tiff_jpeg.h"
 #include "formats/tiff_tags.h"
 
@@ -13,26 +14,13 @@ std::int64_t TTiffRowFormat::StoredRowBytes() const {
 }
 
 std::int64_t TTiffRowFormat::ExpandedRowBytes() const {
-  if (BitsPerSample == 4) return 2 * StoredRowBytes();
-  if (BitsPerSample > 1 && BitsPerSample < 8) return std::int64_t(Width) * SamplesPerPixel;
-  return StoredRowBytes();
+  const TTiffSampleFormat f = Samples();
+  if (!TiffSamplesNeedNormalising(f)) return StoredRowBytes();
+  return std::int64_t(Width) * SamplesPerPixel * (TiffDecodedBits(f) / 8);
 }
 
-void UndoHorizontalPredictor(std::uint8_t* row, std::int32_t width, std::uint32_t samples,
-                             std::uint32_t bitsPerSample, bool bigEndian) {
-  const std::int64_t n = std::int64_t(width) * samples;
-  if (bitsPerSample == 8) {
-    for (std::int64_t i = samples; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - samples]);
-  } else if (bitsPerSample == 16) {
-    auto get = [&](std::int64_t i) {
-      return bigEndian ? std::uint16_t(row[2 * i] << 8 | row[2 * i + 1]) : std::uint16_t(row[2 * i] | row[2 * i + 1] << 8);
-    };
-    for (std::int64_t i = samples; i < n; ++i) {
-      const std::uint16_t v = std::uint16_t(get(i) + get(i - samples));
-      row[2 * i + (bigEndian ? 0 : 1)] = std::uint8_t(v >> 8);
-      row[2 * i + (bigEndian ? 1 : 0)] = std::uint8_t(v);
-    }
-  }
+TTiffSampleFormat TTiffRowFormat::Samples() const {
+  return {BitsPerSample, SampleFormat, BigEndian, Photometric == 3};
 }
 
 TTiffRowSource::TTiffRowSource(const TTiffRowFormat& format, const std::uint8_t* data, std::size_t size)
@@ -53,9 +41,10 @@ TTiffRowSource::TTiffRowSource(const TTiffRowFormat& format, const std::uint8_t*
     else
       DecodeTiffJpegChunk(jpeg, data, size, jpegRows_, error_);
   }
+  if (f_.Compression == cmDeflate || f_.Compression == cmOldDeflate) inflater_ = std::make_unique<TTiffInflater>(data, size);
   // Uncompressed rows are used where they lie: sample expansion only reads them.
   if (f_.Compression != cmNone) raw_.resize(std::size_t(rowBytes_));
-  if (f_.ExpandedRowBytes() != rowBytes_) expanded_.resize(std::size_t(f_.ExpandedRowBytes()));
+  if (TiffSamplesNeedNormalising(f_.Samples())) expanded_.resize(std::size_t(f_.ExpandedRowBytes()));
 }
 
 TTiffRowSource::~TTiffRowSource() {
@@ -90,9 +79,11 @@ const std::uint8_t* TTiffRowSource::Decompress() {
         return nullptr;
       }
       std::memcpy(raw_.data(), row, raw_.size());
-      if (f_.Predictor == 2) UndoHorizontalPredictor(raw_.data(), f_.Width, f_.SamplesPerPixel, f_.BitsPerSample, f_.BigEndian);
-      return raw_.data();
+      return UndoPredictor() ? raw_.data() : nullptr;
     }
+    case cmDeflate: case cmOldDeflate:
+      if (!inflater_->NextRow(raw_.data(), raw_.size(), error_)) return nullptr;
+      return UndoPredictor() ? raw_.data() : nullptr;
     case cmJpeg: {
       if (!error_.empty()) return nullptr;
       if (std::size_t((jpegRow_ + 1) * rowBytes_) > jpegRows_.size()) {
@@ -116,27 +107,22 @@ const std::uint8_t* TTiffRowSource::Decompress() {
   }
 }
 
+bool TTiffRowSource::UndoPredictor() {
+  bool known = true;
+  if (f_.Predictor == 2)
+    known = UndoHorizontalPredictor(raw_.data(), f_.Width, f_.SamplesPerPixel, f_.BitsPerSample, f_.BigEndian);
+  else if (f_.Predictor == 3)
+    known = UndoFloatPredictor(raw_.data(), f_.Width, f_.SamplesPerPixel, f_.BitsPerSample, f_.BigEndian,
+                               predictorScratch_);
+  if (!known)
+    error_ = "predictor " + std::to_string(f_.Predictor) + " with " + std::to_string(f_.BitsPerSample) +
+             "-bit samples is not supported";
+  return known;
+}
+
 const std::uint8_t* TTiffRowSource::Finish(const std::uint8_t* row) {
   if (expanded_.empty()) return row;
-  const std::uint32_t bits = f_.BitsPerSample;
-  if (bits == 4) {
-    const bool gray = f_.Photometric == 0 || f_.Photometric == 1;
-    for (std::int64_t i = 0; i < rowBytes_; ++i) {
-      const std::uint8_t hi = row[i] >> 4, lo = row[i] & 15;
-      expanded_[std::size_t(2 * i)] = gray ? std::uint8_t(hi << 4) : hi;
-      expanded_[std::size_t(2 * i + 1)] = gray ? std::uint8_t(lo << 4) : lo;
-    }
-    return expanded_.data();
-  }
-  const std::uint32_t mask = (1u << bits) - 1;
-  std::uint64_t bitPos = 0;
-  for (std::uint8_t& out : expanded_) {
-    // A sample may straddle two bytes; read two and take the bits in place.
-    const std::size_t at = std::size_t(bitPos >> 3);
-    const std::uint32_t pair = std::uint32_t(row[at]) << 8 | (at + 1 < std::size_t(rowBytes_) ? row[at + 1] : 0u);
-    out = std::uint8_t((pair >> (16 - bits - (bitPos & 7))) & mask);
-    bitPos += bits;
-  }
+  NormaliseTiffSamples(row, std::int64_t(f_.Width) * f_.SamplesPerPixel, f_.Samples(), expanded_.data());
   return expanded_.data();
 }
 

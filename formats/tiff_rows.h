@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/fax_decode.h"
+#include "formats/tiff_deflate.h"
+#include "formats/tiff_samples.h"
 #include "imageio/params.h"
 
 namespace pictavo {
@@ -17,6 +19,7 @@ struct TTiffRowFormat {
   std::uint32_t T4Options = 0;
   std::uint32_t Predictor = 1;
   std::uint32_t BitsPerSample = 8;
+  std::uint32_t SampleFormat = skUnsigned;
   std::uint32_t SamplesPerPixel = 1;
   std::uint32_t Photometric = 1;
   std::int32_t Width = 0;
@@ -30,6 +33,7 @@ struct TTiffRowFormat {
   std::int64_t StoredRowBytes() const;
   // Bytes of one row after sample expansion.
   std::int64_t ExpandedRowBytes() const;
+  TTiffSampleFormat Samples() const;
 };
 
 class TTiffRowSource {
@@ -47,6 +51,7 @@ class TTiffRowSource {
  private:
   const std::uint8_t* Decompress();
   const std::uint8_t* Finish(const std::uint8_t* row);
+  bool UndoPredictor();
 
   TTiffRowFormat f_;
   const std::uint8_t* data_;
@@ -56,13 +61,10 @@ class TTiffRowSource {
   std::vector<std::uint8_t> raw_, expanded_, jpegRows_;
   std::int64_t jpegRow_ = 0;
   std::unique_ptr<TFaxDecoder> fax_;
+  std::unique_ptr<TTiffInflater> inflater_;
+  std::vector<std::uint8_t> predictorScratch_;
   void* lzwState_ = nullptr;
   std::string error_;
 };
-
-// Undoes horizontal differencing in place for 8- and 16-bit samples (16-bit values in the
-// given byte order).
-void UndoHorizontalPredictor(std::uint8_t* row, std::int32_t width, std::uint32_t samples,
-                             std::uint32_t bitsPerSample, bool bigEndian);
 
 }  // namespace pictavo

@@ -75,6 +75,7 @@ std::uint8_t CompressionCode(std::uint32_t compression, std::uint32_t t4Options,
     case cmOldJpeg: return tcOldJpeg;
     case cmJpeg: return tcJpeg;
     case cmPackBits: return tcPackBits;
+    case cmDeflate: case cmOldDeflate: return tcDeflate;
     default: return previous;
   }
 }
@@ -92,6 +93,8 @@ TTiffInfo ReadTiffInfo(const TTiffDirectory& dir) {
     for (std::uint32_t i = 1; i < std::min<std::uint32_t>(bps->Count, 64); ++i)
       if (dir.Element(tgBitsPerSample, i) != info.BitsPerSample) info.MixedBitsPerSample = true;
   }
+  // Both tags may hold one value a sample; the first speaks for the pixel.
+  info.SampleFormat = dir.Has(tgSampleFormat) ? dir.Element(tgSampleFormat, 0) : 1;
   info.Compression = dir.Single(tgCompression, cmNone);
   info.Photometric = dir.Single(tgPhotometric, 2);
   info.FillOrder = dir.Single(tgFillOrder, 1);
@@ -101,7 +104,7 @@ TTiffInfo ReadTiffInfo(const TTiffDirectory& dir) {
   info.PlanarConfig = dir.Single(tgPlanarConfig, 1);
   info.T4Options = dir.Single(tgT4Options, 0);
   info.Predictor = dir.Single(tgPredictor, 1);
-  info.ExtraSamples = dir.Single(tgExtraSamples, 0);
+  info.ExtraSamples = dir.Element(tgExtraSamples, 0);
   if (dir.Has(tgTileWidth)) info.TileWidth = dir.Single(tgTileWidth, 0);
   if (dir.Has(tgTileLength)) info.TileLength = dir.Single(tgTileLength, 0);
   info.JpegProc = dir.Single(tgJpegProc, 0);
@@ -119,7 +122,7 @@ std::vector<TBgrTriple> ReadTiffPalette(const TTiffDirectory& dir, std::uint32_t
   if (!e) return {};
   const std::uint32_t perChannel = e->Count / 3;
   const std::uint32_t n = std::min<std::uint32_t>(1u << std::min<std::uint32_t>(bitsPerSample, 8), perChannel);
-  std::vector<std::uint32_t> values;
+  std::vector<std::uint64_t> values;
   if (n == 0 || !dir.Array(tgColorMap, values)) return {};
   std::vector<TBgrTriple> palette(n);
   for (std::uint32_t i = 0; i < n; ++i) {

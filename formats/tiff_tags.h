@@ -18,7 +18,7 @@ enum TTiffTag : std::uint16_t {
   tgPlanarConfig = 284, tgPageName = 285, tgXPosition = 286, tgYPosition = 287, tgT4Options = 292,
   tgResolutionUnit = 296, tgPageNumber = 297, tgSoftware = 305, tgDateTime = 306, tgPredictor = 317,
   tgWhitePoint = 318, tgPrimaryChromaticities = 319, tgColorMap = 320, tgTileWidth = 322,
-  tgTileLength = 323, tgTileOffsets = 324, tgTileByteCounts = 325, tgExtraSamples = 338,
+  tgTileLength = 323, tgTileOffsets = 324, tgTileByteCounts = 325, tgExtraSamples = 338, tgSampleFormat = 339,
   tgJpegTables = 347, tgJpegProc = 512, tgJpegInterchange = 513, tgJpegInterchangeLength = 514,
   tgYCbCrCoefficients = 529, tgYCbCrPositioning = 531, tgReferenceBlackWhite = 532,
   tgCopyright = 33432, tgExifIfd = 34665,
@@ -27,12 +27,13 @@ enum TTiffTag : std::uint16_t {
 // Compression codes as stored in files.
 enum TTiffFileCompression : std::uint32_t {
   cmNone = 1, cmCcittRle = 2, cmGroup3 = 3, cmGroup4 = 4, cmLzw = 5, cmOldJpeg = 6, cmJpeg = 7,
-  cmPackBits = 32773,
+  cmDeflate = 8, cmPackBits = 32773, cmOldDeflate = 32946,
 };
 
 struct TTiffInfo {
   std::uint32_t Width = 0, Height = 0;
   std::uint32_t BitsPerSample = 1, SamplesPerPixel = 1;
+  std::uint32_t SampleFormat = 1;
   bool MixedBitsPerSample = false;
   std::uint32_t Compression = cmNone;
   std::uint32_t Photometric = 2;

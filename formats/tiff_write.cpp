@@ -8,6 +8,7 @@
 #include "formats/quantize.h"
 #include "formats/tiff.h"
 #include "formats/tiff_convert.h"
+#include "formats/tiff_deflate.h"
 #include "formats/tiff_rows.h"
 #include "formats/tiff_tags.h"
 
@@ -95,12 +96,13 @@ TWritePlan PlanFor(const TImageParams& params, bool mono) {
     case tcG4Fax: plan.Compression = cmGroup4; break;
     case tcLzw: plan.Compression = plan.Lzw ? cmLzw : cmNone; break;
     case tcPackBits: plan.Compression = cmPackBits; break;
+    case tcDeflate: plan.Compression = cmDeflate; break;
     default: plan.Compression = cmNone; break;
   }
   const bool fax = plan.Compression >= cmCcittRle && plan.Compression <= cmGroup4;
   if (fax && !mono) plan.Compression = cmNone;
   if (plan.Compression != cmGroup3) plan.T4Options = 0;
-  plan.Predictor = plan.Compression == cmLzw && (plan.Kind == wkRgb || plan.Kind == wkCieLab);
+  plan.Predictor = (plan.Compression == cmLzw || plan.Compression == cmDeflate) && (plan.Kind == wkRgb || plan.Kind == wkCieLab);
   return plan;
 }
 
@@ -158,6 +160,8 @@ std::int64_t WriteImageData(TStream& stream, const TBitmap& image, const TWriteP
     fax = std::make_unique<TFaxEncoder>(enc, image.Width());
   }
   void* lzwState = nullptr;
+  std::unique_ptr<TTiffDeflater> deflater;
+  if (plan.Compression == cmDeflate) deflater = std::make_unique<TTiffDeflater>(stream);
   const double perRow = 100.0 / image.Height();
   for (std::int32_t y = 0; y < image.Height() && !progress.IsAborted(); ++y) {
     progress.Report(int(y * perRow));
@@ -171,6 +175,9 @@ std::int64_t WriteImageData(TStream& stream, const TBitmap& image, const TWriteP
     } else if (plan.Compression == cmLzw) {
       if (plan.Predictor) ApplyPredictor(row.data(), rowBytes, samples);
       ok = plan.Lzw(row.data(), rowBytes, stream, &lzwState);
+    } else if (deflater) {
+      if (plan.Predictor) ApplyPredictor(row.data(), rowBytes, samples);
+      ok = deflater->Add(row.data(), row.size());
     } else if (plan.Compression == cmPackBits) {
       packed.clear();
       PackBits(row.data(), row.size(), packed);
@@ -187,6 +194,8 @@ std::int64_t WriteImageData(TStream& stream, const TBitmap& image, const TWriteP
     ended = stream.WriteExact(packed.data(), std::int64_t(packed.size()));
   } else if (plan.Compression == cmLzw) {
     ended = plan.Lzw(nullptr, 0, stream, &lzwState);
+  } else if (deflater) {
+    ended = deflater->Finish();
   }
   if (!ended) progress.Fail("short write");
   return stream.Position() - start;

@@ -58,6 +58,15 @@ convert "$tmp/gray.pgm" -depth 16 tiff/seed_gray16.tif
 convert "$tmp/pal16.ppm" -type Palette tiff/seed_palette.tif
 convert "$tmp/rgba.png" tiff/seed_rgba.tif
 convert "$src" -colorspace CMYK tiff/seed_cmyk.tif
+tiffcp -c zip:2 tiff/seed_base.tif tiff/seed_zip_pred.tif
+tiffcp -8 -c zip tiff/seed_base.tif tiff/seed_bigtiff.tif
+tiffcp -8 -B -t -w 16 -l 16 tiff/seed_base.tif tiff/seed_bigtiff_tiled.tif
+convert "$src" -define quantum:format=floating-point -depth 32 -compress zip -define tiff:predictor=3 tiff/seed_float_pred.tif || true
+convert "$src" -define quantum:format=floating-point -depth 16 tiff/seed_half.tif || true
+convert "$tmp/gray.pgm" -define quantum:format=signed -depth 16 tiff/seed_signed16.tif
+convert "$tmp/gray.pgm" -depth 12 tiff/seed_gray12.tif
+convert "$tmp/rgba.png" -define tiff:alpha=associated tiff/seed_rgba_assoc.tif
+convert "$src" -colorspace CMYK -depth 16 tiff/seed_cmyk16.tif
 
 # GIF, PCX, Targa, anymaps, icons and cursors.
 convert "$src" gif/seed_plain.gif
@@ -74,6 +83,7 @@ convert "$tmp/gray.pgm" tga/seed_gray.tga
 cp "$src" pnm/seed_p6.ppm; cp "$tmp/gray.pgm" pnm/seed_p5.pgm
 pnmtoplainpnm "$src" > pnm/seed_p3.ppm 2>/dev/null; convert "$src" -monochrome pnm/seed_p4.pbm
 convert "$src" -monochrome -compress none pnm/seed_p1.pbm; convert "$tmp/gray.pgm" -depth 16 pnm/seed_p5_16.pgm
+printf 'P5#comment at the magic\n2 1\n255\n\007\011' > pnm/seed_comment_magic.pgm
 convert "$tmp/rgba.png" ico/seed_32.ico; convert "$src" -colors 16 ico/seed_4.ico
 convert "$src" -monochrome ico/seed_1.ico; convert "$tmp/rgba.png" \( "$tmp/rgba.png" -resize 8x6 \) ico/seed_two.ico
 convert "$tmp/rgba.png" cur/seed_32.cur; convert "$src" -colors 16 cur/seed_4.cur

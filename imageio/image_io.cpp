@@ -508,7 +508,8 @@ std::string TImageIO::FormatDescription(const TImageParams& p) {
   if (!e) return {};
   std::string text = e->Name + " (" + ExtensionOf(p.FileType, 0) + ")";
   static const char* const kTiff[] = {" Uncompressed", " Huffman", " Group 3 Fax", " Group 3 Fax 2D",
-                                      " Group 4 Fax", " LZW", " Jpeg v.5", " Jpeg", " PackBits RLE"};
+                                      " Group 4 Fax", " LZW", " Jpeg v.5", " Jpeg", " PackBits RLE",
+                                      " Deflate"};
   static const char* const kJpeg[] = {"", " Gray level", " YCbCr", " CMYK", " YCbCrK"};
   static const char* const kBmp[] = {" ver.1", " ver.3", " OS/2 v.1", " OS/2 v.2"};
   switch (p.FileType) {

@@ -24,7 +24,7 @@ constexpr int kFileTypeCount = 13;
 
 enum TTiffCompression : std::uint8_t {
   tcUncompressed = 0, tcCcitt1d = 1, tcG3Fax1d = 2, tcG3Fax2d = 3, tcG4Fax = 4, tcLzw = 5,
-  tcOldJpeg = 6, tcJpeg = 7, tcPackBits = 8,
+  tcOldJpeg = 6, tcJpeg = 7, tcPackBits = 8, tcDeflate = 9,
 };
 enum TTiffPhotometric : std::uint8_t {
   tpWhiteIsZero = 0, tpBlackIsZero = 1, tpRgb = 2, tpRgbPalette = 3, tpTranspMask = 4,

@@ -55,7 +55,7 @@ std::vector<TParamsPage> BuildPages() {
                 SamplesBits("65536", "1", "16"), SamplesBits("16M", "3", "8")}),
         Enumerated(utParamsCompression, "TiffCompression",
                    {{"Uncompressed", "0"}, {"CCITT Huffman", "1"}, {"Group 3 Fax", "2"}, {"Group 3 Fax 2D", "3"},
-                    {"Group 4 Fax", "4"}, {"LZW", "5"}, {"PackBits RLE", "8"}}),
+                    {"Group 4 Fax", "4"}, {"LZW", "5"}, {"PackBits RLE", "8"}, {"Deflate", "9"}}),
         Enumerated(utParamsPhotometric, "TiffPhotometric", {{"RGB", "2"}, {"CMYK", "5"}, {"CIELAB", "7"}}),
         Number(utParamsImageIndex, "TiffImageIndex", 0, kMaxPosition),
         Number(utParamsXPos, "TiffXPos", 0, kMaxPosition),

@@ -172,6 +172,28 @@ TEST(BmpRead, SixteenBitFieldsShiftEachChannel) {
   EXPECT_EQ(p565.Params.SamplesPerPixel, 3);
 }
 
+TEST(BmpRead, ThirtyTwoBitFieldsUseTheirMasks) {
+  // One pixel, stored 0x0AB0C0D0: red, green and blue where the masks say, the last two
+  // scaled from 10 and 4 bits.
+  const Row pixel = {0xD0, 0xC0, 0xB0, 0x0A};
+  const struct {
+    std::array<std::uint32_t, 3> Masks;
+    TBgrTriple Expected;
+  } cases[] = {
+      {{0x00FF0000, 0x0000FF00, 0x000000FF}, {0xD0, 0xC0, 0xB0}},
+      {{0x000000FF, 0x0000FF00, 0x00FF0000}, {0xB0, 0xC0, 0xD0}},
+      {{0xFF000000, 0x00FFC000, 0x00000F00}, {0, 0xB0, 0x0A}},  // green 707 of 1023, blue 0 of 15
+  };
+  for (const auto& c : cases) {
+    Loaded l;
+    test::ReadBytes(test::BuildBmp({.Width = 1, .Bits = 32, .Compression = 3, .Masks = c.Masks, .WriteMasks = true,
+                                    .Pixels = pixel}),
+                    ftBmp, l);
+    ASSERT_FALSE(l.Aborted) << l.Reason;
+    EXPECT_EQ(l.Bitmap.GetPixel(0, 0), c.Expected);
+  }
+}
+
 TEST(BmpRead, LargeHeadersKeepMasksInsideAndTheTableAfter) {
   for (std::uint32_t size : {108u, 124u}) {
     Loaded palette, fields;

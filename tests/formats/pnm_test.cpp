@@ -72,10 +72,16 @@ TEST(PnmRead, CommentsAreKeptTrimmed) {
   TImageParams params;
   Read(Text("P5\n#  made here \n3 #x\n1\n# last\n255\n", {1, 2, 3}), params);
   EXPECT_EQ(params.PxmComments, (std::vector<std::string>{"made here", "x", "last"}));
-  // A comment sign right after the magic ends it, and the comment's text is not a width.
-  TBitmap bmp;
-  const auto r = ReadBytes(ReadPnmStream, Text("P4#note\n2 1\n", {0}), bmp, params);
-  EXPECT_TRUE(r.Aborted);
+  // A comment may follow the magic or a number with no space between.
+  for (const char* header : {"P5#note\n2 1\n255\n", "P5 2#note\n1 255\n"}) {
+    SCOPED_TRACE(header);
+    TImageParams p;
+    TBitmap bmp;
+    const auto r = ReadBytes(ReadPnmStream, Text(header, {7, 9}), bmp, p);
+    ASSERT_FALSE(r.Aborted);
+    EXPECT_EQ(p.PxmComments, std::vector<std::string>{"note"});
+    EXPECT_EQ(bmp.GetPixel(1, 0).Red, 9);
+  }
 }
 
 TEST(PnmRead, CommentsBetweenAsciiSamplesAreNoSamples) {

@@ -113,6 +113,15 @@ TEST(TgaRead, PixelDepthsAndMapEntrySizes) {
   TBitmap bmp = Read(Concat(h16.Bytes(), Bytes({0x41, 0x88})), params);
   EXPECT_EQ(bmp.GetPixel(0, 0), (TBgrTriple{8, 16, 16}));
   EXPECT_EQ(params.BitsPerSample, 5);
+  // 15 bits: two bytes a pixel like 16, raw and run-length encoded.
+  TgaHeader h15 = h16;
+  h15.depth = 15, h15.width = 2;
+  bmp = Read(Concat(h15.Bytes(), Bytes({0x41, 0x88, 0x1F, 0x00})), params);
+  EXPECT_EQ(bmp.GetPixel(0, 0), (TBgrTriple{8, 16, 16}));
+  EXPECT_EQ(bmp.GetPixel(1, 0), (TBgrTriple{248, 0, 0}));
+  h15.type = 10;
+  bmp = Read(Concat(h15.Bytes(), Bytes({0x81, 0x41, 0x08})), params);
+  EXPECT_EQ(bmp.GetPixel(1, 0), (TBgrTriple{8, 16, 16}));
   // 32 bits: the fourth byte is ignored.
   TgaHeader h32 = h16;
   h32.depth = 32;
@@ -151,7 +160,7 @@ TEST(TgaRead, RefusesBadHeadersAndShortData) {
   TgaHeader badType;
   badType.type = 4;
   TgaHeader badDepth;
-  badDepth.depth = 15;
+  badDepth.depth = 12;
   TgaHeader badEntry;
   badEntry.mapType = 1, badEntry.mapLength = 2, badEntry.mapEntry = 12;
   TgaHeader huge;

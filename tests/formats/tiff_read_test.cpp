@@ -125,7 +125,9 @@ TEST(TiffReadTest, GraySampleSizes) {
       {16, {0xFF, 0x0F}, "", false, 0x0F},
       {16, {0xFF, 0xFF}, "", true, 255},
       {16, {0x12, 0x34}, "", true, 0x12},
-      {4, {0xF0}, "", false, 240},
+      {4, {0xF0}, "", false, 255},  // 4-bit white stays white
+      {2, {0xC0}, "", false, 255},
+      {12, {0xFF, 0xF0}, "", true, 255},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Bits << " bits, software '" << c.Software << "'");

@@ -43,6 +43,8 @@ TEST_F(TiffToolsTest, TiffcpVariantsDecodeLikeImageMagick) {
       {"-c lzw", true, 0},        {"-c g3", true, 0},        {"-c g3:2d", true, 0},
       {"-c g3:2d:fill", true, 0}, {"-c g4", true, 0},        {"-c g4 -B -r 9", true, 0},
       {"-c g4 -f lsb2msb", true, 0}, {"-c none -t -w 64 -l 16", true, 0},
+      {"-c none -f lsb2msb", true, 0}, {"-c packbits -f lsb2msb", true, 0},
+      {"-c none -t -w 32 -l 16 -p separate", false, 0}, {"-c zip:2 -t -w 16 -l 32 -p separate", false, 0},
       {"-c jpeg -r 16", false, 0}, {"-c jpeg:r -r 8", false, 0}, {"-c jpeg -t -w 32 -l 32", false, 0},
       {"-c jpeg -r 64", false, 0},
   };
@@ -71,8 +73,7 @@ TEST(TiffImageMagickTest, FilesWrittenByImageMagickDecodeLikeItsOwnDecode) {
   WritePpm(dir.File("p.ppm"), PatternBitmap(57, 23, 11));
   const struct {
     const char* Options;
-    // 16-bit samples and palette entries keep their high byte where ImageMagick rounds;
-    // 4-bit gray is scaled by 16 (15 becomes 240) where ImageMagick scales by 17.
+    // 16-bit samples and palette entries keep their high byte where ImageMagick rounds.
     int Tolerance;
   } cases[] = {
       {"-type truecolor -depth 8 -compress none", 0}, {"-type truecolor -depth 8 -compress lzw", 0},
@@ -80,7 +81,7 @@ TEST(TiffImageMagickTest, FilesWrittenByImageMagickDecodeLikeItsOwnDecode) {
       {"-type grayscale -depth 16 -compress none", 1}, {"-type truecolor -depth 16 -compress none", 1},
       {"-colors 13 -type palette -compress lzw", 1},  {"-threshold 50% -type bilevel -compress group4", 0},
       {"-colors 2 -type palette -depth 1 -compress none", 1}, {"-type truecolor -depth 8 -compress jpeg", 0},
-      {"-type grayscale -depth 4 -compress none", 15},
+      {"-type grayscale -depth 4 -compress none", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Options);

@@ -41,6 +41,7 @@ TEST(TiffWriteTest, EveryCompressionReadsBackHereAndInLibtiffTools) {
       {tcUncompressed, true, tpRgb, 1},  {tcCcitt1d, true, tpRgb, 2},     {tcG3Fax1d, true, tpRgb, 3},
       {tcG3Fax2d, true, tpRgb, 3},       {tcG4Fax, true, tpRgb, 4},       {tcLzw, true, tpRgb, 5},
       {tcPackBits, true, tpRgb, 32773},  {tcG4Fax, false, tpRgb, 1},      {tcLzw, false, tpCmyk, 5},
+      {tcDeflate, false, tpRgb, 8},      {tcDeflate, true, tpRgb, 8},     {tcDeflate, false, tpCmyk, 8},
   };
   TempDir dir;
   for (const TWriteCase& c : cases) {
@@ -72,7 +73,7 @@ TEST(TiffWriteTest, EveryCompressionReadsBackHereAndInLibtiffTools) {
     const std::string path = dir.File("written.tif");
     WriteFileBytes(path, bytes);
     std::string info;
-    EXPECT_EQ(test::Run("tiffinfo " + path + " 2>&1", &info), 0);
+    EXPECT_EQ(test::Run("tiffinfo -D " + path + " 2>&1", &info), 0);
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     EXPECT_NE(info.find("Compression Scheme"), std::string::npos);
     std::string cp;
@@ -82,6 +83,27 @@ TEST(TiffWriteTest, EveryCompressionReadsBackHereAndInLibtiffTools) {
       EXPECT_EQ(DifferingPixels(ToolDecode(path), source), 0);
     }
   }
+}
+
+TEST(TiffWriteTest, DeflateFileMatchesTheUncompressedOneInTiffcmp) {
+  PICTAVO_REQUIRE_TOOL("tiffcmp");
+  PICTAVO_REQUIRE_TOOL("tiffcp");
+  TempDir dir;
+  const TBitmap source = PatternBitmap(301, 47, 9);
+  for (const std::uint8_t compression : {tcUncompressed, tcDeflate}) {
+    TImageParams params;
+    params.TiffCompression = compression;
+    TLocalProgress progress;
+    WriteFileBytes(dir.File(compression == tcDeflate ? "zip.tif" : "plain.tif"), Write(source, params, progress));
+    ASSERT_FALSE(progress.Aborted) << progress.Reason;
+  }
+  // tiffcmp compares the decoded pixels and the tags that describe them, the compression
+  // among them; libtiff's own Deflate copy of the uncompressed file carries the same tags.
+  ASSERT_EQ(test::Run("tiffcp -c zip:2 -r 47 " + dir.File("plain.tif") + " " + dir.File("ref.tif")), 0);
+  ASSERT_EQ(test::Run("tiffcp -c zip:2 -r 47 " + dir.File("zip.tif") + " " + dir.File("ours.tif")), 0);
+  std::string differences;
+  EXPECT_EQ(test::Run("tiffcmp " + dir.File("ref.tif") + " " + dir.File("ours.tif") + " 2>&1", &differences), 0);
+  EXPECT_TRUE(differences.empty()) << differences;
 }
 
 TEST(TiffWriteTest, NoLzwEncoderWritesUncompressedWithoutPredictor) {
