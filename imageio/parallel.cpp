@@ -1,0 +1,42 @@
+#include "imageio/parallel.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace pictavo {
+
+namespace {
+
+// Beyond this a typo ("PICTAVO_THREADS=1000000") would only create idle threads.
+constexpr int kMaxThreads = 256;
+
+int DefaultThreadCount() {
+  if (const char* env = std::getenv("PICTAVO_THREADS")) {
+    int value = 0;
+    const char* end = env + std::strlen(env);
+    auto [ptr, ec] = std::from_chars(env, end, value);
+    if (ec == std::errc() && ptr == end && value > 0) return value < kMaxThreads ? value : kMaxThreads;
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : int(cores < unsigned(kMaxThreads) ? cores : unsigned(kMaxThreads));
+}
+
+std::atomic<int> g_override{0};
+
+}  // namespace
+
+int ThreadCount() {
+  const int forced = g_override.load(std::memory_order_relaxed);
+  if (forced > 0) return forced;
+  static const int fallback = DefaultThreadCount();
+  return fallback;
+}
+
+void SetThreadCount(int count) {
+  g_override.store(count > 0 ? (count < kMaxThreads ? count : kMaxThreads) : 0, std::memory_order_relaxed);
+}
+
+}  // namespace pictavo
