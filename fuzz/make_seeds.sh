@@ -67,6 +67,8 @@ convert "$tmp/gray.pgm" -define quantum:format=signed -depth 16 tiff/seed_signed
 convert "$tmp/gray.pgm" -depth 12 tiff/seed_gray12.tif
 convert "$tmp/rgba.png" -define tiff:alpha=associated tiff/seed_rgba_assoc.tif
 convert "$src" -colorspace CMYK -depth 16 tiff/seed_cmyk16.tif
+convert "$src" -colorspace YCbCr -compress lzw tiff/seed_ycbcr.tif
+tiffcp -f lsb2msb -c lzw:2 tiff/seed_base.tif tiff/seed_fill_lsb.tif
 
 # GIF, PCX, Targa, anymaps, icons and cursors.
 convert "$src" gif/seed_plain.gif
