@@ -23,6 +23,7 @@ for spec in "BMP3:24:-type TrueColor" "BMP3:8:-type Palette" "BMP3:4:-colors 16 
   convert "$src" $opts "$fmt:bmp/seed_${fmt,,}_$tag.bmp"
 done
 convert "$tmp/rgba.png" BMP:bmp/seed_alpha_v5.bmp
+convert "$tmp/rgba.png" -define bmp:subtype=ARGB4444 BMP:bmp/seed_alpha_argb4444.bmp
 
 # PNG: every colour type and depth, interlace, transparency, background.
 for spec in "8:-type TrueColor" "gray1:-monochrome" "gray4:-colorspace gray -depth 4" "gray16:-colorspace gray -depth 16" \
