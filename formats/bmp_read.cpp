@@ -160,7 +160,11 @@ class TBmpAlpha {
   }
   // Also after a failed read, so that rows read so far follow the same rule.
   void Finish() {
-    if (mask_ && high_ <= low_) mask_->ResetOpaque(mask_->Width(), mask_->Height());
+    if (!mask_) return;
+    if (high_ <= low_)
+      mask_->ResetOpaque(mask_->Width(), mask_->Height());
+    else
+      mask_->Full = false;  // the rows written over the opaque fill
   }
 
  private:

@@ -250,6 +250,7 @@ TEST(BmpRead, AlphaOfBitFieldPixelsGoesIntoTheAlphaMask) {
       EXPECT_TRUE(l.Alpha.FullyOpaque());
       continue;
     }
+    EXPECT_FALSE(l.Alpha.FullyOpaque());
     EXPECT_EQ(std::vector<std::uint8_t>(l.Alpha.Row(0), l.Alpha.Row(0) + 2), c.Alpha);
     // The colour is read as without an alpha.
     Loaded noMask;

@@ -39,6 +39,7 @@ TEST(BmpAlphaLoadTest, AlphaReachesTheViewAndAPlainBitmapResetsIt) {
   test::WriteFileBytes(dir.File("alpha.bmp"), TwoPixelBitmap(0xFF000000));
   io.LoadFromFile(dir.File("alpha.bmp"));
   ASSERT_FALSE(io.Aborted) << io.AbortReason;
+  EXPECT_FALSE(view.AlphaMask().FullyOpaque());
   EXPECT_EQ(view.AlphaMask().GetPixel(0, 0), 0x40);
   EXPECT_EQ(view.AlphaMask().GetPixel(1, 0), 0xC0);
   EXPECT_EQ(view.Image().GetPixel(1, 0), (TBgrTriple{0x60, 0x50, 0x40}));
