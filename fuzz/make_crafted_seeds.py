@@ -67,14 +67,15 @@ def png_idat(width, height, colour, depth, interlaced):
     return zlib.compress(bytes(raw), 9)
 
 
-def png(width, height, colour, depth, interlaced=False, before=(), after=()):
+def png(width, height, colour, depth, interlaced=False, before=(), after=(), data=None):
     ihdr = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1 if interlaced else 0)
     out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
     if colour == 3 and not any(c[4:8] == b"PLTE" for c in before):
         out += chunk(b"PLTE", bytes(pixel(i, i, 3) for i in range(3 * (1 << depth))))
     for c in before:
         out += c
-    data = png_idat(width, height, colour, depth, interlaced)
+    if data is None:
+        data = png_idat(width, height, colour, depth, interlaced)
     out += chunk(b"IDAT", data[: len(data) // 2]) + chunk(b"IDAT", data[len(data) // 2:])
     for c in after:
         out += c
@@ -146,6 +147,11 @@ def make_png():
     save("png", "crafted_phys_unknown_unit.png", png(3, 3, 0, 8, before=[phys(72, 72, 0), chunk(b"sRGB", b"\0")]))
     save("png", "crafted_phys_huge.png", png(3, 3, 0, 8, before=[phys(0xFFFFFFFF, 1, 1)]))
     save("png", "crafted_wide_short.png", png(4000, 1, 0, 1))
+    # Headers the reader refuses before asking for rows: past the pixel limit, and far
+    # more rows than the compressed data could hold.
+    few_rows = zlib.compress(bytes(64))
+    save("png", "crafted_over_pixel_limit.png", png(16385, 16385, 0, 1, data=few_rows))
+    save("png", "crafted_data_too_short.png", png(3000, 3000, 2, 8, data=few_rows))
 
 
 # --- GIF -------------------------------------------------------------------------------
