@@ -100,6 +100,16 @@ TEST_F(CliBatch, PatternNamesEachOutput) {
   const Result padded = Cli("convert --out " + Q("p{index:3}.{ext}") + " --to bmp" + inputs);
   EXPECT_EQ(padded.Status, 0) << padded.Err;
   EXPECT_TRUE(fs::exists(dir_.File("p003.bmp")));
+
+  // {page} follows the page the read parameters ask of a multi-page format; other inputs
+  // have one page. The TIFF has no second image, so only the anymap converts.
+  ASSERT_EQ(Cli("convert " + Q("a.ppm") + " " + Q("a.tif")).Status, 0);
+  const Result paged = Cli("convert --out " + Q("{name}-p{page}.png") + " --read-param TiffImageIndex=1 " +
+                           Q("a.tif") + " " + Q("b.ppm"));
+  EXPECT_EQ(paged.Status, 1);
+  EXPECT_NE(paged.Err.find("a.tif: image 1 is beyond"), std::string::npos) << paged.Err;
+  EXPECT_TRUE(fs::exists(dir_.File("b-p1.png")));
+  EXPECT_FALSE(fs::exists(dir_.File("a-p2.png")));
 }
 
 // The program runs in a shell with both ends piped, as a script would use it.
