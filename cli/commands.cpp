@@ -6,6 +6,7 @@
 #include "cli/info_command.h"
 #include "cli/load_any.h"
 #include "cli/params_help.h"
+#include "cli/thumbnail_command.h"
 #include "cli/version.h"
 #include "imageio/image_io.h"
 #include "imageio/param_fields.h"
@@ -37,7 +38,10 @@ void PrintHelp(std::ostream& out) {
          "  pictavo-cli acquire [--source NAME] [--twain FIELD=VALUE]... OUT\n"
          "      Scan one image from a scanner source (the default one, or the first whose\n"
          "      name is NAME or begins with it) and save it as OUT. --twain sets a value\n"
-         "      to request: XResolution=150, PixelType=0|1|2, VisibleDialog=false ...\n";
+         "      to request: XResolution=150, PixelType=0|1|2, VisibleDialog=false ...\n"
+         "  pictavo-cli thumbnail IN OUT SIZE\n"
+         "      Write a PNG of IN whose longest side is SIZE pixels (never enlarged), turned\n"
+         "      upright and with its transparency, as file managers ask for thumbnails.\n";
   for (const TOperation& op : Operations()) {
     std::string left = std::string("  ") + op.Option + (op.ArgName ? std::string(" ") + op.ArgName : "");
     if (left.size() < 28) left.resize(28, ' ');
@@ -142,6 +146,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (args[0] == "info") return InfoCommand(args, out, err);
   if (args[0] == "convert") return Convert(args, out, err);
   if (args[0] == "acquire") return AcquireCommand(args, out, err);
+  if (args[0] == "thumbnail") return ThumbnailCommand(args, out, err);
   err << "pictavo-cli: unknown command \"" << args[0] << "\" (see --help)\n";
   return 2;
 }
