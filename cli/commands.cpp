@@ -5,6 +5,7 @@
 #include "cli/acquire_command.h"
 #include "cli/info_command.h"
 #include "cli/load_any.h"
+#include "cli/man_page.h"
 #include "cli/params_help.h"
 #include "cli/thumbnail_command.h"
 #include "cli/version.h"
@@ -147,6 +148,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (args[0] == "convert") return Convert(args, out, err);
   if (args[0] == "acquire") return AcquireCommand(args, out, err);
   if (args[0] == "thumbnail") return ThumbnailCommand(args, out, err);
+  if (args[0] == "--help-man") return PrintManPage(out);
   err << "pictavo-cli: unknown command \"" << args[0] << "\" (see --help)\n";
   return 2;
 }
