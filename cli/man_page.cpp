@@ -120,8 +120,8 @@ int PrintManPage(std::ostream& out) {
   WriteSynopsis(out, commands);
   out << ".SH DESCRIPTION\n"
          "\\fBpictavo\\-cli\\fR runs the image engine of Vantir Pictavo without a window. It reads\n"
-         "TIFF, JPEG, PNG, Windows bitmaps, icons, cursors, PCX, Targa, the portable anymaps and\n"
-         "Windows metafiles, and writes all of these but icons, cursors and metafiles, and GIF.\n";
+         "TIFF, JPEG, PNG, GIF, Windows bitmaps, icons, cursors, PCX, Targa, the portable anymaps\n"
+         "and Windows metafiles, and writes all of these but icons, cursors and metafiles.\n";
   WriteCommands(out, commands);
   WriteOperations(out);
   WriteParameters(out);

@@ -87,9 +87,8 @@ TEST_F(DesktopFiles, TheThumbnailerEntryTurnsOurFormatsIntoPngsOfTheAskedSize) {
   for (const char* type : {"image/vnd.zbrush.pcx", "image/x-pcx", "image/x-tga", "image/x-targa",
                            "image/x-portable-anymap", "image/x-portable-bitmap", "image/x-portable-graymap",
                            "image/x-portable-pixmap", "image/vnd.microsoft.icon", "image/x-icon", "image/x-win-bitmap",
-                           "image/tiff", "image/wmf", "image/x-wmf", "image/emf", "image/x-emf"})
+                           "image/tiff", "image/wmf", "image/x-wmf", "image/emf", "image/x-emf", "image/gif"})
     EXPECT_TRUE(types.count(type)) << type;
-  EXPECT_FALSE(types.count("image/gif")) << "GIF files are written, not read";
 
   InstallFormatCodecs();
   TBitmap fax(1728, 1100, pxMono1);  // a fax page at its normal, half vertical resolution

@@ -30,10 +30,13 @@ class CliThumbnail : public test::CliTest {
     ASSERT_FALSE(io.Aborted) << name << ": " << io.AbortReason;
   }
 
-  // Loads a thumbnail, checking that it is a PNG whatever its name says.
-  void Load(const std::string& name, THeadlessView& view, TImageIO& io) {
+  // Makes a thumbnail of `name` under a name with no extension, as file managers pass, and
+  // loads it as the PNG it must be.
+  void Thumbnail(const std::string& name, int side, THeadlessView& view, TImageIO& io) {
+    const Result r = Cli("thumbnail " + Q(name) + " " + Q("thumb") + " " + std::to_string(side));
+    ASSERT_EQ(r.Status, 0) << name << " at " << side << ": " << r.Err;
     io.SetAttachedView(&view);
-    io.LoadFromFileOfType(dir_.File(name), ftPng);
+    io.LoadFromFileOfType(dir_.File("thumb"), ftPng);
     ASSERT_FALSE(io.Aborted) << name << ": " << io.AbortReason;
   }
 };
@@ -66,11 +69,9 @@ TEST_F(CliThumbnail, FitsTheLongestSideKeepingAspectAndColours) {
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.Name) + " at " + std::to_string(c.Side);
-    const Result r = Cli("thumbnail " + Q(c.Name) + " " + Q("thumb") + " " + std::to_string(c.Side));
-    ASSERT_EQ(r.Status, 0) << what << ": " << r.Err;
     THeadlessView view;
     TImageIO io;
-    Load("thumb", view, io);
+    Thumbnail(c.Name, c.Side, view, io);
     const TBitmap& t = view.Image();
     EXPECT_EQ(t.Width(), c.Width) << what;
     EXPECT_EQ(t.Height(), c.Height) << what;
@@ -90,11 +91,9 @@ TEST_F(CliThumbnail, AFaxPageShrinksToGrayLevels) {
     p.SamplesPerPixel = 1;
     p.TiffCompression = 4;
   });
-  const Result r = Cli("thumbnail " + Q("fax.tif") + " " + Q("fax.png") + " 256");
-  ASSERT_EQ(r.Status, 0) << r.Err;
   THeadlessView view;
   TImageIO io;
-  Load("fax.png", view, io);
+  Thumbnail("fax.tif", 256, view, io);
   EXPECT_EQ(view.Image().Width(), 201);
   EXPECT_EQ(view.Image().Height(), 256);
   EXPECT_EQ(io.Params.BitsPerSample, 8);
@@ -117,11 +116,9 @@ TEST_F(CliThumbnail, KeepsTransparency) {
   for (std::int32_t y = 0; y < 100; ++y)
     for (std::int32_t x = 0; x < 200; ++x) alpha.Row(y)[x] = x < 100 ? 0 : 255;
   Save("icon.png", picture, nullptr, &alpha);
-  const Result r = Cli("thumbnail " + Q("icon.png") + " " + Q("out.png") + " 50");
-  ASSERT_EQ(r.Status, 0) << r.Err;
   THeadlessView view;
   TImageIO io;
-  Load("out.png", view, io);
+  Thumbnail("icon.png", 50, view, io);
   ASSERT_EQ(view.Image().Width(), 50);
   ASSERT_EQ(view.AlphaMask().BitsPerPixel(), 8);
   const TImageMask& a = view.AlphaMask();
@@ -134,11 +131,9 @@ TEST_F(CliThumbnail, TurnsAJpegUprightByItsExifOrientation) {
   Save("plain.jpg", Halves(160, 80));
   // 6: the stored picture is to be turned a quarter clockwise, so its left half goes on top.
   ASSERT_EQ(test::Run("exiftool -q -n -Orientation=6 -o " + Q("turned.jpg") + " " + Q("plain.jpg")), 0);
-  const Result r = Cli("thumbnail " + Q("turned.jpg") + " " + Q("out.png") + " 64");
-  ASSERT_EQ(r.Status, 0) << r.Err;
   THeadlessView view;
   TImageIO io;
-  Load("out.png", view, io);
+  Thumbnail("turned.jpg", 64, view, io);
   const TBitmap& t = view.Image();
   ASSERT_EQ(t.Width(), 32);
   ASSERT_EQ(t.Height(), 64);
