@@ -99,7 +99,7 @@ void WriteParameters(std::ostream& out) {
   out << ".SH SAVE PARAMETERS\n"
          "Set with \\fB\\-\\-param\\fR \\fIFIELD\\fR=\\fIVALUE\\fR, as the parameters dialog offers them.\n";
   for (const TParamsHelpPage& page : ParamsPagesHelp()) {
-    out << ".SS " << Roff(page.Caption) << "\n";
+    out << ".SS " << Roff(page.Caption) << "\n.PD 0\n";  // one control a line, no gaps
     for (const std::string& control : page.Controls) {
       std::istringstream parts(control);
       std::string part;
@@ -107,6 +107,7 @@ void WriteParameters(std::ostream& out) {
       out << ".IP\n" << Roff(part) << "\n";
       while (std::getline(parts, part)) out << ".br\n\\ \\ " << Roff(Trimmed(part)) << "\n";
     }
+    out << ".PD\n";
   }
 }
 
