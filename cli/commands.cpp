@@ -5,7 +5,9 @@
 #include "cli/acquire_command.h"
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
+#include "cli/man_page.h"
 #include "cli/params_help.h"
+#include "cli/thumbnail_command.h"
 #include "cli/version.h"
 #include "processing/operation_table.h"
 
@@ -52,7 +54,10 @@ void PrintHelp(std::ostream& out) {
          "  pictavo-cli acquire [--source NAME] [--twain FIELD=VALUE]... OUT\n"
          "      Scan one image from a scanner source (the default one, or the first whose\n"
          "      name is NAME or begins with it) and save it as OUT. --twain sets a value\n"
-         "      to request: XResolution=150, PixelType=0|1|2, VisibleDialog=false ...\n";
+         "      to request: XResolution=150, PixelType=0|1|2, VisibleDialog=false ...\n"
+         "  pictavo-cli thumbnail IN OUT SIZE\n"
+         "      Write a PNG of IN whose longest side is SIZE pixels (never enlarged), turned\n"
+         "      upright and with its transparency, as file managers ask for thumbnails.\n";
   for (const TOperation& op : Operations()) {
     std::string left = std::string("  ") + op.Option + (op.ArgName ? std::string(" ") + op.ArgName : "");
     if (left.size() < 28) left.resize(28, ' ');
@@ -75,6 +80,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (args[0] == "info") return InfoCommand(args, out, err);
   if (args[0] == "convert") return ConvertCommand(args, out, err);
   if (args[0] == "acquire") return AcquireCommand(args, out, err);
+  if (args[0] == "thumbnail") return ThumbnailCommand(args, out, err);
+  if (args[0] == "--help-man") return PrintManPage(out);
   err << "pictavo-cli: unknown command \"" << args[0] << "\" (see --help)\n";
   return 2;
 }
