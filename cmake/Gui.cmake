@@ -92,7 +92,7 @@ if(PICTAVO_TESTS)
   # The wallpaper with a session bus of its own, as a desktop session has one.
   find_program(DBUS_RUN_SESSION dbus-run-session)
   if(DBUS_RUN_SESSION)
-    foreach(stem wallpaper_test desktop_bus_test)
+    foreach(stem wallpaper_test desktop_bus_test capture_portal_test)
       add_test(NAME gui.${stem}.session_bus COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:test_gui_${stem}>)
       set_tests_properties(gui.${stem}.session_bus PROPERTIES LABELS gui
           ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QEventLoop>
+#include <QFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -73,7 +74,9 @@ TScreenGrab TPortalScreen::Screenshot(bool interactive) {
   if (answer.Code == 1) return TScreenGrab::Cancelled();
   if (answer.Code != 0) return TScreenGrab::Failed("The desktop portal could not take the screenshot.");
   const QString file = QUrl(answer.Results.value("uri").toString()).toLocalFile();
-  QImage picture(file);
+  const QImage picture(file);
+  // The file was written for this request only: the picture goes into a document.
+  if (!file.isEmpty()) QFile::remove(file);
   if (picture.isNull()) return TScreenGrab::Failed("The desktop portal's screenshot could not be read: " + file);
   return {picture, {}};
 }
