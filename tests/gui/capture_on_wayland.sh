@@ -29,7 +29,7 @@ as_user=()
 (umask 000; exec "${as_user[@]}" env HOME="$work" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
    WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 sway -c "$work/sway.conf" >"$work/sway.log" 2>&1) &
 compositor=$!
-for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/wayland-1" ] && break; sleep 0.05; done
+for _ in $(seq 1 400); do [ -S "$XDG_RUNTIME_DIR/wayland-1" ] && break; sleep 0.05; done
 [ -S "$XDG_RUNTIME_DIR/wayland-1" ] || { echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1; }
 export WAYLAND_DISPLAY=wayland-1
 pipewire >"$work/pipewire.log" 2>&1 &
