@@ -35,6 +35,12 @@ int ThreadCount() {
   return fallback;
 }
 
+std::int64_t ChunkCount(std::int64_t n, std::int64_t minPerThread) {
+  std::int64_t chunks = ThreadCount();
+  if (minPerThread > 1 && n / minPerThread < chunks) chunks = n / minPerThread > 0 ? n / minPerThread : 1;
+  return chunks < n ? chunks : (n > 0 ? n : 1);
+}
+
 void SetThreadCount(int count) {
   g_override.store(count > 0 ? (count < kMaxThreads ? count : kMaxThreads) : 0, std::memory_order_relaxed);
 }
