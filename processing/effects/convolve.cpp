@@ -1,8 +1,11 @@
 #include "processing/effects/convolve.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "imageio/parallel.h"
 
 namespace pictavo {
 
@@ -53,28 +56,57 @@ void ConvolveRow(const TProductTables<Acc>& t, Acc divisor, const std::uint8_t* 
   }
 }
 
+// Bands of rows smaller than this are not worth a thread.
+constexpr std::int64_t kMinBandRows = 16;
+
+// The rows a band of the region reads beyond its own, as they were before any band ran:
+// its neighbours overwrite them.
+struct TBandEdges {
+  std::int64_t First;
+  TPaddedRow Above, Below;
+};
+
+std::vector<TBandEdges> BandEdges(const TBitmap& bmp, const TRect& r) {
+  std::vector<TBandEdges> edges;
+  const std::int64_t bands = ChunkCount(r.Height(), kMinBandRows);
+  for (std::int64_t k = 0; k < bands; ++k) {
+    const std::int64_t first = ChunkStart(r.Top, r.Height(), k, bands);
+    const std::int64_t end = ChunkStart(r.Top, r.Height(), k + 1, bands);
+    edges.push_back({first, TPaddedRow(r.Width()), TPaddedRow(r.Width())});
+    edges.back().Above.Load(bmp, std::int32_t(std::max<std::int64_t>(first - 1, 0)), r);
+    edges.back().Below.Load(bmp, std::int32_t(std::min<std::int64_t>(end, bmp.Height() - 1)), r);
+  }
+  return edges;
+}
+
 template <typename Acc, bool Divide>
 void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& r,
                     const TWorkerProgress& progress) {
   const TProductTables<Acc> tables = BuildTables<Acc>(filter);
   const Acc divisor = filter.Divisor == 0 ? 1 : filter.Divisor;
-  // The rows above and at y are kept as they were before the region was overwritten; the
-  // row below is loaded before row y is written, so it is always the original.
-  TPaddedRow rows[3] = {TPaddedRow(r.Width()), TPaddedRow(r.Width()), TPaddedRow(r.Width())};
-  TPaddedRow* above = &rows[0];
-  TPaddedRow* here = &rows[1];
-  TPaddedRow* below = &rows[2];
-  const std::int32_t last = bmp.Height() - 1;
-  above->Load(bmp, std::max(r.Top - 1, 0), r);
-  here->Load(bmp, r.Top, r);
-  for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-    below->Load(bmp, std::min(y + 1, last), r);
-    ConvolveRow<Acc, Divide>(tables, divisor, above->Center(), here->Center(), below->Center(),
-                             bmp.RowStart(y) + 3 * std::size_t(r.Left), r.Width() * 3);
-    std::swap(above, here);
-    std::swap(here, below);
-    progress.RowDone(y - r.Top, r.Height());
-  }
+  const std::vector<TBandEdges> edges = BandEdges(bmp, r);
+  ParallelRows(
+      r.Top, r.Bottom,
+      [&](std::int64_t first, std::int64_t end, auto done) {
+        const TBandEdges& band = *std::find_if(edges.begin(), edges.end(), [&](const TBandEdges& e) { return e.First == first; });
+        // The row above and the row at y are kept as they were before y - 1 was
+        // overwritten; the row below is loaded before row y is written.
+        TPaddedRow rows[3] = {band.Above, TPaddedRow(r.Width()), TPaddedRow(r.Width())};
+        TPaddedRow* above = &rows[0];
+        TPaddedRow* here = &rows[1];
+        TPaddedRow* below = &rows[2];
+        here->Load(bmp, std::int32_t(first), r);
+        for (std::int32_t y = std::int32_t(first); y < end; ++y) {
+          if (y + 1 < end) below->Load(bmp, y + 1, r);
+          else *below = band.Below;
+          ConvolveRow<Acc, Divide>(tables, divisor, above->Center(), here->Center(), below->Center(),
+                                   bmp.RowStart(y) + 3 * std::size_t(r.Left), r.Width() * 3);
+          std::swap(above, here);
+          std::swap(here, below);
+          done(y);
+        }
+      },
+      [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, kMinBandRows);
 }
 
 // Sums fit 32 bits when no coefficient exceeds this; filter files may hold any value.
