@@ -145,7 +145,7 @@ class TImageProc : public TViewObserver {
   void RecordUndoIfAuto() {
     if (AutoUndo) RecordUndo();
   }
-  // Replaces the image with `replacement` and notifies.
+  // Replaces the image with `replacement`, taking its pixels, and notifies.
   void Commit(TBitmap& replacement);
 
   TViewLink* view_ = nullptr;

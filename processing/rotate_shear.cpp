@@ -21,7 +21,7 @@ struct TPixel {
   std::uint8_t b, g, r;
 };
 
-inline TPixel Blend(TPixel p, TPixel q, int x, int y) {
+[[gnu::always_inline]] inline TPixel Blend(TPixel p, TPixel q, int x, int y) {
   return {ShearBlend(p.b, q.b, x, y), ShearBlend(p.g, q.g, x, y), ShearBlend(p.r, q.r, x, y)};
 }
 
@@ -48,13 +48,15 @@ void ShearLine(const std::uint8_t* src, std::int64_t n, std::uint8_t* dst, std::
     if (k1 > k0) std::memcpy(dst + 3 * (x0 + k0), src + 3 * k0, std::size_t(3 * (k1 - k0)));
     return;
   }
-  TPixel prev = bg;
-  for (std::int64_t k = k0; k < k1; ++k) {
-    const TPixel cur = Load(src + 3 * k);
-    Store(dst + 3 * (x0 + k), Blend(prev, cur, wPrev, wCur));
-    prev = cur;
+  if (k1 > k0) {
+    Store(dst + 3 * (x0 + k0), Blend(bg, Load(src + 3 * k0), wPrev, wCur));
+    // Byte by byte, each with the same byte of the pixel before: one plain loop.
+    const std::uint8_t* s = src + 3 * k0;
+    std::uint8_t* d = dst + 3 * (x0 + k0);
+    for (std::int64_t b = 3; b < 3 * (k1 - k0); ++b) d[b] = ShearBlend(s[b - 3], s[b], wPrev, wCur);
   }
-  if (wPrev > 0 && x0 + n < len && x0 + n >= 0) Store(dst + 3 * (x0 + n), Blend(prev, bg, wPrev, wCur));
+  const TPixel last = k1 > k0 ? Load(src + 3 * (k1 - 1)) : bg;
+  if (wPrev > 0 && x0 + n < len && x0 + n >= 0) Store(dst + 3 * (x0 + n), Blend(last, bg, wPrev, wCur));
 }
 
 // The first two shears, computed on demand for one line of the second shear's result:
@@ -106,7 +108,7 @@ class TFirstShears {
 
  private:
   // Pixel j of line i of the first shear: source row i moved right by its shift.
-  TPixel FirstShear(std::int64_t i, std::int64_t j) const {
+  [[gnu::always_inline]] TPixel FirstShear(std::int64_t i, std::int64_t j) const {
     const std::int64_t k = j - shift_[std::size_t(i)];
     const std::uint8_t* row = src_.RowStart(std::int32_t(i));
     if (!antialias_) return k >= 0 && k < w_ ? Load(row + 3 * k) : bg_;
@@ -127,14 +129,6 @@ class TFirstShears {
 };
 
 }  // namespace
-
-std::uint8_t ShearBlend(int p, int q, int x, int y) {
-  const int v = x * p + y * q + 2048;
-  int whole = v >> 12;  // floor, also for negative sums
-  const int rest = v & 4095;
-  if (rest > 2048 || (rest == 2048 && (whole & 1))) ++whole;
-  return std::uint8_t(std::clamp(whole, 0, 255));
-}
 
 bool TShearSizes::Allowed() const {
   return DimensionsAllowed(E1, SourceHeight) && DimensionsAllowed(E1, F) && DimensionsAllowed(M, F);
