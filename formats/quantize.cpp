@@ -6,7 +6,6 @@
 #include "formats/quantize_boxes.h"
 #include "formats/quantize_exact.h"
 #include "formats/quantize_neural.h"
-#include "imageio/parallel.h"
 
 namespace pictavo {
 
@@ -18,21 +17,13 @@ constexpr int kMaxColours = 256;
 
 using TMethod = std::variant<TExactQuantizer, TBoxQuantizer, TNeuralQuantizer>;
 
-// Rows shorter than this stay on one thread: waking the others costs more than they save.
-constexpr std::int64_t kMinPixelsPerThread = 4096;
-
-// One dispatch a row, not a pixel; long rows are split over the threads.
+// One dispatch a row, not a pixel.
 template <typename Index>
 void MapRowWith(const TMethod& method, const std::uint8_t* bgr,
                 std::int32_t width, Index* indices) {
   std::visit(
       [&](const auto& m) {
-        ParallelRange(0, width, [&](std::int64_t first, std::int64_t last) {
-          for (std::int64_t x = first; x < last; ++x) {
-            const std::uint8_t* p = bgr + 3 * x;
-            indices[x] = Index(m.ColorIndex({p[0], p[1], p[2]}));
-          }
-        }, kMinPixelsPerThread);
+        for (std::int32_t x = 0; x < width; ++x, bgr += 3) indices[x] = Index(m.ColorIndex({bgr[0], bgr[1], bgr[2]}));
       },
       method);
 }

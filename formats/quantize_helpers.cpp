@@ -146,7 +146,8 @@ void QuantizeInPlace(TBitmap& bitmap, int colours, TBgrTriple* palette, TIOProgr
           done(y);
         }
       },
-      [&](std::int64_t y) { ReportRow(progress, std::int32_t(y + 1), bitmap.Height()); });
+      [&](std::int64_t y) { ReportRow(progress, std::int32_t(y + 1), bitmap.Height()); },
+      MinRowsPerThread(bitmap.Width()));
 }
 
 }  // namespace pictavo

@@ -12,6 +12,13 @@ int ThreadCount();
 // 0 goes back to the default (`PICTAVO_THREADS`, else the number of cores).
 void SetThreadCount(int count);
 
+// The least work worth a thread of its own, in pixels: below it, waking another thread
+// costs more than it saves (a dialog's preview stays on the calling thread). Tests lower
+// it to split even tiny images; 0 restores the default.
+void SetParallelGrain(std::int64_t pixels);
+// The fewest rows of `rowPixels` pixels each a thread should get.
+std::int64_t MinRowsPerThread(std::int64_t rowPixels);
+
 // How many contiguous chunks a loop over n items runs in: one a thread, fewer when a
 // thread would get less than minPerThread items.
 std::int64_t ChunkCount(std::int64_t n, std::int64_t minPerThread);

@@ -59,7 +59,7 @@ void TurnRgb(const TBitmap& src, TBitmap& dst, std::ptrdiff_t origin, std::ptrdi
       const std::int32_t y0 = std::int32_t(tile * kTileY);
       TurnRgbRows(base, dst, w, y0, std::min(h, y0 + kTileY), stepX, stepY);
     }
-  });
+  }, MinRowsPerThread(std::int64_t(w) * kTileY));
 }
 
 // Destination pixel (x, y) of a w x h 1-bit turn takes source pixel map(x, y).
@@ -74,7 +74,7 @@ void TurnMono(const TBitmap& src, TBitmap& dst, Map map) {
         SetMonoBit(d, x, MonoBit(src.RowStart(sy), sx));
       }
     }
-  });
+  }, MinRowsPerThread(dst.Width()));
 }
 
 enum class TTurn { kCounterClockwise, kClockwise, kTranspose };
@@ -164,7 +164,7 @@ void FlipHorizontal(TBitmap& bmp) {
       if (rgb) FlipRowRgb(bmp.RowStart(y), w);
       else FlipRowMono(bmp.RowStart(y), w, tmp);
     }
-  });
+  }, MinRowsPerThread(w));
 }
 
 void FlipVertical(TBitmap& bmp) {
@@ -178,7 +178,7 @@ void FlipVertical(TBitmap& bmp) {
       std::memcpy(bmp.RowStart(a), bmp.RowStart(b), n);
       std::memcpy(bmp.RowStart(b), tmp.data(), n);
     }
-  });
+  }, MinRowsPerThread(2 * std::int64_t(bmp.Width())));
 }
 
 void RotateQuarterTurns(TBitmap& bmp, int quarterTurns) {

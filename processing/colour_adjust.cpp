@@ -30,7 +30,7 @@ void ForEachRow(const TRect& r, const TWorkerProgress& progress, Fn row) {
           done(y);
         }
       },
-      [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); });
+      [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, MinRowsPerThread(r.Width()));
 }
 
 // Calls fn(pixel) for every pixel of the rectangle of a pxRgb24 bitmap, pixel[0] blue.

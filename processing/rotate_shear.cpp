@@ -185,7 +185,8 @@ bool ShearRotate(const TBitmap& source, TBitmap& dest, double degrees, bool anti
           done(r);
         }
       },
-      [&](std::int64_t r) { progress.Report(int(double(r + 1) * 100 / (double(f) + 0.5))); }, 8);
+      [&](std::int64_t r) { progress.Report(int(double(r + 1) * 100 / (double(f) + 0.5))); },
+      std::max<std::int64_t>(8, MinRowsPerThread(m)));
   out.Modified = dest.Modified;
   dest = std::move(out);
   return true;

@@ -86,7 +86,7 @@ void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TRect& region,
           done(y);
         }
       },
-      [&](std::int64_t y) { progress.RowDone(y, h); });
+      [&](std::int64_t y) { progress.RowDone(y, h); }, MinRowsPerThread(w));
 }
 
 }  // namespace pictavo

@@ -56,8 +56,8 @@ void ConvolveRow(const TProductTables<Acc>& t, Acc divisor, const std::uint8_t* 
   }
 }
 
-// Bands of rows smaller than this are not worth a thread.
-constexpr std::int64_t kMinBandRows = 16;
+// The fewest rows a band may have: each band reads two rows beyond its own.
+std::int64_t MinBandRows(const TRect& r) { return std::max<std::int64_t>(16, MinRowsPerThread(r.Width())); }
 
 // The rows a band of the region reads beyond its own, as they were before any band ran:
 // its neighbours overwrite them.
@@ -68,7 +68,7 @@ struct TBandEdges {
 
 std::vector<TBandEdges> BandEdges(const TBitmap& bmp, const TRect& r) {
   std::vector<TBandEdges> edges;
-  const std::int64_t bands = ChunkCount(r.Height(), kMinBandRows);
+  const std::int64_t bands = ChunkCount(r.Height(), MinBandRows(r));
   for (std::int64_t k = 0; k < bands; ++k) {
     const std::int64_t first = ChunkStart(r.Top, r.Height(), k, bands);
     const std::int64_t end = ChunkStart(r.Top, r.Height(), k + 1, bands);
@@ -106,7 +106,7 @@ void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect&
           done(y);
         }
       },
-      [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, kMinBandRows);
+      [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, MinBandRows(r));
 }
 
 // Sums fit 32 bits when no coefficient exceeds this; filter files may hold any value.

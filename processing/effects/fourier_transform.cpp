@@ -105,7 +105,7 @@ void TFourierTables::Transform2D(TSpectrum& spectrum, float direction,
       float* row = spectrum.data() + std::size_t(y) * 2 * n_;
       Transform(row, row + n_, direction);
     }
-  }, 16);
+  }, MinRowsPerThread(n_));
   TransformColumns(spectrum, direction, columnDone);
 }
 
@@ -128,7 +128,7 @@ void TFourierTables::TransformColumns(TSpectrum& spectrum, float direction,
         if (columnDone)
           for (std::int32_t l = 0; l < block; ++l) columnDone(std::int32_t(b) * block + l);
       },
-      4);
+      MinRowsPerThread(std::int64_t(block) * n_));
 }
 
 void TFourierTables::TransformColumnBlock(TSpectrum& spectrum, float direction, std::int32_t j0, std::int32_t block,

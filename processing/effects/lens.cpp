@@ -62,7 +62,7 @@ void Lens(TBitmap& bmp, const TLensParams& params, const TWorkerProgress& progre
           done(u);
         }
       },
-      [&](std::int64_t u) { progress.Report(int((u + 1) * 100 / box.Columns)); });
+      [&](std::int64_t u) { progress.Report(int((u + 1) * 100 / box.Columns)); }, MinRowsPerThread(box.Rows));
   for (std::int32_t i = 0; i < box.Rows; ++i)
     std::memcpy(bmp.RowStart(box.Y0 + i) + 3 * std::size_t(box.X0), result.RowStart(i),
                 3 * std::size_t(box.Columns));

@@ -109,7 +109,8 @@ void RunPass(TBitmap& bmp, const TRect& r, std::int32_t size, bool max, const TW
         if (max) band.Run<true>(std::int32_t(first), std::int32_t(last), done);
         else band.Run<false>(std::int32_t(first), std::int32_t(last), done);
       },
-      [&](std::int64_t y) { progress.Report(int(std::trunc((double(y) + pass * r.Height() + 1) * step))); }, 8);
+      [&](std::int64_t y) { progress.Report(int(std::trunc((double(y) + pass * r.Height() + 1) * step))); },
+      MinRowsPerThread(std::int64_t(r.Width()) * (2 * size + 1)));
 }
 
 }  // namespace

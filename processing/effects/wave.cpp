@@ -77,7 +77,7 @@ void Wave(TBitmap& bmp, const TWaveParams& params, const TWorkerProgress& progre
           done(r);
         }
       },
-      [&](std::int64_t r) { progress.Report(int(r * 100 / h)); });
+      [&](std::int64_t r) { progress.Report(int(r * 100 / h)); }, MinRowsPerThread(w));
 }
 
 }  // namespace pictavo

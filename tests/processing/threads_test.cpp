@@ -85,9 +85,15 @@ const std::vector<TOperation>& Operations() {
   return ops;
 }
 
+// Every image here is far below the work a thread normally waits for, so the grain goes
+// down to one pixel: the small sizes then split at every thread count.
 class ThreadCounts : public ::testing::Test {
  protected:
-  void TearDown() override { SetThreadCount(0); }
+  void SetUp() override { SetParallelGrain(1); }
+  void TearDown() override {
+    SetThreadCount(0);
+    SetParallelGrain(0);
+  }
 };
 
 TEST_F(ThreadCounts, EveryOperationGivesTheSameBytesAtOneTwoAndSevenThreads) {
