@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "imageio/parallel.h"
 
@@ -30,30 +31,50 @@ class TPaddedRow {
   std::vector<std::uint8_t> bytes_;
 };
 
+// The nine coefficients in the accumulator's type.
 template <typename Acc>
-using TProductTables = std::array<std::array<Acc, 256>, 9>;
+using TCoefficients = std::array<Acc, 9>;
 
 template <typename Acc>
-TProductTables<Acc> BuildTables(const TConvolutionFilter& f) {
-  TProductTables<Acc> t;
-  for (int i = 0; i < 9; ++i)
-    for (int v = 0; v < 256; ++v) t[i][v] = Acc(f.Coefficients[i]) * Acc(v);
-  return t;
+TCoefficients<Acc> CoefficientsOf(const TConvolutionFilter& f) {
+  TCoefficients<Acc> c;
+  for (int i = 0; i < 9; ++i) c[i] = Acc(f.Coefficients[i]);
+  return c;
 }
 
 // Convolves one row of the region. Divide is false for divisor 1, which saves the
-// division in the most common presets.
+// division in the most common presets. The quotient goes through double, which the
+// processor divides several at a time: for sums and divisors of this size the truncated
+// double quotient is exactly the integer one.
 template <typename Acc, bool Divide>
-void ConvolveRow(const TProductTables<Acc>& t, Acc divisor, const std::uint8_t* above,
-                 const std::uint8_t* here, const std::uint8_t* below, std::uint8_t* out,
-                 std::int32_t bytes) {
+[[gnu::always_inline]] inline void ConvolveRow(const TCoefficients<Acc>& c, Acc divisor, const std::uint8_t* above,
+                                               const std::uint8_t* here, const std::uint8_t* below,
+                                               std::uint8_t* out, std::int32_t bytes) {
+  const double d = double(divisor);
   for (std::int32_t i = 0; i < bytes; ++i) {
-    Acc sum = t[0][above[i - 3]] + t[1][above[i]] + t[2][above[i + 3]] + t[3][here[i - 3]] +
-              t[4][here[i]] + t[5][here[i + 3]] + t[6][below[i - 3]] + t[7][below[i]] +
-              t[8][below[i + 3]];
-    if constexpr (Divide) sum /= divisor;
+    Acc sum = c[0] * Acc(above[i - 3]) + c[1] * Acc(above[i]) + c[2] * Acc(above[i + 3]) + c[3] * Acc(here[i - 3]) +
+              c[4] * Acc(here[i]) + c[5] * Acc(here[i + 3]) + c[6] * Acc(below[i - 3]) + c[7] * Acc(below[i]) +
+              c[8] * Acc(below[i + 3]);
+    if constexpr (Divide) sum = Acc(double(sum) / d);
     out[i] = std::uint8_t(sum < 0 ? 0 : sum > 255 ? 255 : sum);
   }
+}
+
+// The row loop of 32-bit sums, which every preset uses, is compiled for the baseline
+// processor and for one with 256-bit integer vectors (twice as fast); the loader picks.
+#if defined(__x86_64__) && defined(__clang__)
+#define PICTAVO_CONVOLVE_CLONES __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__GNUC__)
+#define PICTAVO_CONVOLVE_CLONES __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#else
+#define PICTAVO_CONVOLVE_CLONES
+#endif
+
+PICTAVO_CONVOLVE_CLONES void ConvolveNarrowRow(const TCoefficients<std::int32_t>& c, std::int32_t divisor,
+                                               bool divide, const std::uint8_t* above, const std::uint8_t* here,
+                                               const std::uint8_t* below, std::uint8_t* out, std::int32_t bytes) {
+  if (divide) ConvolveRow<std::int32_t, true>(c, divisor, above, here, below, out, bytes);
+  else ConvolveRow<std::int32_t, false>(c, divisor, above, here, below, out, bytes);
 }
 
 // The fewest rows a band may have: each band reads two rows beyond its own.
@@ -82,7 +103,7 @@ std::vector<TBandEdges> BandEdges(const TBitmap& bmp, const TRect& r) {
 template <typename Acc, bool Divide>
 void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& r,
                     const TWorkerProgress& progress) {
-  const TProductTables<Acc> tables = BuildTables<Acc>(filter);
+  const TCoefficients<Acc> coefficients = CoefficientsOf<Acc>(filter);
   const Acc divisor = filter.Divisor == 0 ? 1 : filter.Divisor;
   const std::vector<TBandEdges> edges = BandEdges(bmp, r);
   ParallelRows(
@@ -99,8 +120,13 @@ void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect&
         for (std::int32_t y = std::int32_t(first); y < end; ++y) {
           if (y + 1 < end) below->Load(bmp, y + 1, r);
           else *below = band.Below;
-          ConvolveRow<Acc, Divide>(tables, divisor, above->Center(), here->Center(), below->Center(),
-                                   bmp.RowStart(y) + 3 * std::size_t(r.Left), r.Width() * 3);
+          std::uint8_t* out = bmp.RowStart(y) + 3 * std::size_t(r.Left);
+          if constexpr (std::is_same_v<Acc, std::int32_t>)
+            ConvolveNarrowRow(coefficients, divisor, Divide, above->Center(), here->Center(), below->Center(), out,
+                              r.Width() * 3);
+          else
+            ConvolveRow<Acc, Divide>(coefficients, divisor, above->Center(), here->Center(), below->Center(), out,
+                                     r.Width() * 3);
           std::swap(above, here);
           std::swap(here, below);
           done(y);
