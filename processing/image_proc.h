@@ -132,6 +132,8 @@ class TImageProc : public TViewObserver {
   // The spectrum picture, or the inverse transform, of `ft` becomes the image.
   void SpectrumToImage(const TFourierImage& ft);
   void FrequencyToImage(const TFourierImage& ft);
+  // The same with a transform no longer needed, inverted in place (no second spectrum).
+  void FrequencyToImage(TFourierImage&& ft);
   // Opens the registered effects dialog on the selection's box (or the whole image) with
   // the given pages (TEffectsPage bits, bit 0 all); on OK records undo and writes the
   // result back. False without an image, for images that are not pxRgb24 or smaller than
