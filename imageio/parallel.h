@@ -50,7 +50,7 @@ void ParallelRange(std::int64_t begin, std::int64_t end, Body&& body, std::int64
 // done(y) after finishing row y. report(y) then runs once for every row, in order, on the
 // calling thread only: paced by the calling thread's own chunk (the others run alongside
 // at about the same speed), the rest after the join. With one thread that is exactly
-// after each row.
+// after each row. Neither body nor report may throw.
 template <class Body, class Report>
 void ParallelRows(std::int64_t begin, std::int64_t end, Body&& body, Report&& report, std::int64_t minPerThread = 1) {
   std::int64_t reported = begin;
