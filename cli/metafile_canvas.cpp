@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "imageio/codec_table.h"
@@ -54,11 +55,18 @@ bool MeasureWithCanvas(const std::string& path, std::int32_t& width, std::int32_
   if (!Module().Factory) throw EStreamError(path + ": metafiles cannot be drawn: " + Module().Error);
   return metafile::MeasureMetafileFile(path, width, height, enhanced);
 }
+// The canvas draws with Qt's painter and fonts, which a batch would otherwise enter from
+// several threads at once; metafiles are small, so one drawing at a time costs little.
+void DrawOneAtATime(const std::string& path, TBitmap& target, std::int32_t width, std::int32_t height) {
+  static std::mutex drawing;
+  std::lock_guard lock(drawing);
+  metafile::DrawMetafileFile(path, target, width, height);
+}
 }  // namespace
 
 void InstallCliMetafilePlayer() {
   metafile::InstallMetafilePlayer(ModuleCanvas);
-  SetMetafileRenderer({MeasureWithCanvas, metafile::DrawMetafileFile});
+  SetMetafileRenderer({MeasureWithCanvas, DrawOneAtATime});
 }
 
 }  // namespace pictavo

@@ -61,11 +61,20 @@ std::string ControlLine(const TParamsControl& control) {
 
 }  // namespace
 
+std::vector<TParamsHelpPage> ParamsPagesHelp() {
+  std::vector<TParamsHelpPage> pages;
+  for (const TParamsPage& page : ParamsPages()) {
+    TParamsHelpPage& help = pages.emplace_back(TParamsHelpPage{page.Caption, {}});
+    for (const TParamsControl& control : page.Controls) help.Controls.push_back(ControlLine(control));
+  }
+  return pages;
+}
+
 void PrintParamsPagesHelp(std::ostream& out) {
   out << "\nSave parameters by format (--param), as the parameters dialog offers them:\n";
-  for (const TParamsPage& page : ParamsPages()) {
+  for (const TParamsHelpPage& page : ParamsPagesHelp()) {
     out << "  " << page.Caption << "\n";
-    for (const TParamsControl& control : page.Controls) out << "    " << ControlLine(control) << "\n";
+    for (const std::string& control : page.Controls) out << "    " << control << "\n";
   }
 }
 

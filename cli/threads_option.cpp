@@ -13,7 +13,8 @@ constexpr int kMaxThreadOption = 256;
 
 // Whether option `a` of convert is followed by a value of its own.
 bool TakesValue(const std::string& a) {
-  if (a == "--read-param" || a == "--param") return true;
+  for (const char* option : {"--read-param", "--param", "--out-dir", "--out", "--to", "-j", "--jobs"})
+    if (a == option) return true;
   const TOperation* op = FindOperation(a);
   return op && op->ArgName;
 }
@@ -22,7 +23,7 @@ bool TakesValue(const std::string& a) {
 
 std::string TakeThreadsOption(std::vector<std::string>& args) {
   int count = 0;
-  // Leading global options, then convert's options after its two files.
+  // Leading global options, then convert's options among its files.
   std::size_t i = 0;
   const auto take = [&]() -> std::string {
     if (i + 1 >= args.size()) return "--threads needs a count";
@@ -38,7 +39,7 @@ std::string TakeThreadsOption(std::vector<std::string>& args) {
   while (i < args.size() && args[i] == "--threads")
     if (auto e = take(); !e.empty()) return e;
   if (i < args.size() && args[i] == "convert") {
-    i += 3;
+    ++i;
     while (i < args.size()) {
       if (args[i] == "--threads") {
         if (auto e = take(); !e.empty()) return e;

@@ -21,7 +21,9 @@ void WriteGif(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOP
   WriteGifStream(stream, bitmap, params, progress);
 }
 
-std::int32_t CountImages(TStream& stream) {
+}  // namespace
+
+std::int32_t CountGifImages(TStream& stream) {
   std::uint8_t header[13];
   if (!stream.ReadExact(header, sizeof header) || std::memcmp(header, "GIF", 3) != 0) return 0;
   TGifColorTable table;
@@ -43,15 +45,13 @@ std::int32_t CountImages(TStream& stream) {
   }
 }
 
-}  // namespace
-
 bool IsGifDecoderInstalled() { return ProcessLzwHooks().GifDecoder != nullptr; }
 bool IsGifEncoderInstalled() { return ProcessLzwHooks().GifEncoder != nullptr; }
 
 std::int32_t CountGifImages(const std::string& fileName) {
   try {
     TFileStream file(fileName, TFileStream::fmOpenRead);
-    return CountImages(file);
+    return CountGifImages(file);
   } catch (const std::exception&) {
     return 0;
   }

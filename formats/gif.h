@@ -30,5 +30,7 @@ bool IsGifDecoderInstalled();
 bool IsGifEncoderInstalled();
 // Image descriptors in a GIF file; 0 when it is not a GIF file or cannot be read.
 std::int32_t CountGifImages(const std::string& fileName);
+// The same from the stream's position; damage after the last whole image ends the count.
+std::int32_t CountGifImages(TStream& stream);
 
 }  // namespace pictavo

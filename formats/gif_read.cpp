@@ -8,9 +8,11 @@ namespace pictavo {
 
 namespace {
 
-// LZW data cannot give more pixels per byte than this: a string is at most 4096
-// pixels and a code at least two bits. A size beyond it is refused before allocating.
-constexpr std::int64_t kMaxPixelsPerDataByte = 4096 * 4;
+// LZW data cannot give more pixels per byte than this: a code of w bits stands for fewer
+// than 2^w pixels (one more than the entries the table holds), which per bit is most at
+// the widest codes, 12 bits for fewer than 4096 pixels. A size beyond it is refused
+// before allocating.
+constexpr std::int64_t kMaxPixelsPerDataByte = (4096 * 8 + 11) / 12;
 
 struct TGraphicControl {
   std::uint8_t Packed = 0;

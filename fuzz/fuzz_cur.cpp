@@ -1,7 +1,8 @@
-// The cursor reader over arbitrary bytes, with and without an alpha mask.
+// The cursor reader over arbitrary bytes: every entry, with and without an alpha mask.
 #include "fuzz/icon_family.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pictavo;
-  return fuzz::IconFamily<IsCurStream, ReadCurStream, &TImageParamsFields::CurImageIndex>(data, size);
+  return fuzz::IconFamily<IsCurStream, ReadCurStream, &TImageParamsFields::CurImageIndex,
+                          &TImageParamsFields::CurBackground>(data, size);
 }

@@ -76,8 +76,7 @@ convert "$src" gif/seed_plain.gif
 convert "$src" -interlace GIF gif/seed_interlaced.gif
 convert "$tmp/rgba.png" gif/seed_transparent.gif
 convert "$src" -monochrome gif/seed_bw.gif
-cp gif/seed_*.gif gif_decoder/
-convert -delay 10 "$src" "$tmp/gray.pgm" gif_decoder/seed_frames.gif
+convert -delay 10 "$src" "$tmp/gray.pgm" gif/seed_frames.gif
 convert "$src" pcx/seed_24.pcx; convert "$src" -type Palette pcx/seed_8.pcx
 convert "$src" -monochrome pcx/seed_1.pcx; ppmtopcx -packed "$tmp/pal16.ppm" > pcx/seed_packed4.pcx 2>/dev/null
 convert "$src" tga/seed_24.tga; convert "$src" -compress RLE tga/seed_rle.tga
@@ -111,3 +110,7 @@ for f in detect/*; do
   { cat "$f"; printf "\\x$(printf %02x $((i * 7 % 256)))\\x00\\x0$((i % 8))\\x$(printf %02x $((i * 13 % 256)))\\x01\\x05"; } \
     > "writers/seed_$(basename "${f%.*}").bin"
 done
+
+# Variants no tool here writes on request (every PNG chunk, GIF extensions, icon entries of
+# every depth, IPTC behind other resources) are built byte by byte.
+python3 ../make_crafted_seeds.py

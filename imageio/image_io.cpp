@@ -310,6 +310,12 @@ bool TImageIO::CanSaveTo(const std::string& fileName) {
   return entry && entry->Write;
 }
 
+void TImageIO::SaveToFileOfType(const std::string& fileName, std::int32_t fileType) {
+  if (fileName.empty()) return;
+  Start();
+  if (target_) WriteFileAtomically(fileName, fileType);
+}
+
 void TImageIO::SaveToFile(const std::string& fileName) {
   if (fileName.empty()) return;
   Start();

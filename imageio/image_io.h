@@ -75,6 +75,8 @@ class TImageIO : private TViewObserver {
   // Writes to a temporary file beside the target and renames it over the target only
   // when the writer succeeded, so a failed save never destroys the previous file.
   void SaveToFile(const std::string& fileName);
+  // The same in the given format whatever the name's extension says.
+  void SaveToFileOfType(const std::string& fileName, std::int32_t fileType);
   // Whether SaveToFile has a writer for the file name's extension.
   static bool CanSaveTo(const std::string& fileName);
   void LoadFromStream(TStream& stream);

@@ -17,9 +17,10 @@ constexpr const char* kTooLarge = "the result would be larger than the 2^28-pixe
 // A component on the view for one operation; scripts have no use for the undo copy.
 struct TScriptProc {
   TImageProc Proc;
-  explicit TScriptProc(TViewLink& view) {
+  explicit TScriptProc(TOperationContext& ctx) {
     Proc.AutoUndo = false;
-    Proc.SetAttachedView(&view);
+    Proc.OnProgress = ctx.Progress;
+    Proc.SetAttachedView(&ctx.View);
   }
 };
 
@@ -42,13 +43,13 @@ std::string Rotate(TOperationContext& ctx, const std::string& arg) {
   if (auto e = ParseNumber(arg, degrees); !e.empty()) return e;
   const TBitmap& img = ctx.View.Image();
   if (img.PixelFormat() == pxRgb24 && !RotationFits(img.Width(), img.Height(), degrees)) return kTooLarge;
-  TScriptProc(ctx.View).Proc.Rotate(ctx.Antialias, degrees);
+  TScriptProc(ctx).Proc.Rotate(ctx.Antialias, degrees);
   return {};
 }
 
 std::string Flip(TOperationContext& ctx, const std::string& arg) {
   if (arg != "h" && arg != "v") return "expected h or v, got \"" + arg + "\"";
-  TScriptProc(ctx.View).Proc.Flip(arg == "h" ? 0 : 1);
+  TScriptProc(ctx).Proc.Flip(arg == "h" ? 0 : 1);
   return {};
 }
 
@@ -63,7 +64,7 @@ std::string Resample(TOperationContext& ctx, const std::string& arg) {
   if (auto e = ParseFilter(filterName, filter); !e.empty()) return e;
   const TBitmap& img = ctx.View.Image();
   if (!ResampleTargetSize(img.Width(), img.Height(), w, h)) return kTooLarge;
-  TScriptProc(ctx.View).Proc.Resample(w, h, filter);
+  TScriptProc(ctx).Proc.Resample(w, h, filter);
   return {};
 }
 
@@ -71,7 +72,7 @@ std::string ResizeCanvas(TOperationContext& ctx, const std::string& arg) {
   std::int32_t w = 0, h = 0;
   if (auto e = ParseSize(arg, false, w, h); !e.empty()) return e;
   if (!DimensionsAllowed(w, h)) return kTooLarge;
-  TScriptProc(ctx.View).Proc.ResizeCanvas(w, h);
+  TScriptProc(ctx).Proc.ResizeCanvas(w, h);
   return {};
 }
 
@@ -87,18 +88,18 @@ std::string Crop(TOperationContext& ctx, const std::string& arg) {
   sel.Allocate(img.Width(), img.Height(), 1);
   for (std::int32_t y = y0; y < y1; ++y)
     for (std::int32_t x = x0; x < x1; ++x) sel.SetPixel(x, y, 1);
-  TScriptProc(ctx.View).Proc.CropToSelection();
+  TScriptProc(ctx).Proc.CropToSelection();
   ctx.View.SelectionMask().Clear();
   return {};
 }
 
 std::string Negative(TOperationContext& ctx, const std::string&) {
-  TScriptProc(ctx.View).Proc.MakeNegative();
+  TScriptProc(ctx).Proc.MakeNegative();
   return {};
 }
 
 std::string Grayscale(TOperationContext& ctx, const std::string&) {
-  TScriptProc(ctx.View).Proc.ToGrayscale();
+  TScriptProc(ctx).Proc.ToGrayscale();
   return {};
 }
 
@@ -156,12 +157,12 @@ std::string Equalize(TOperationContext& ctx, const std::string&) {
 std::string Colors(TOperationContext& ctx, const std::string& arg) {
   std::vector<std::int64_t> n;
   if (auto e = ParseInts(arg, 1, ',', 2, 256, n); !e.empty()) return e;
-  TScriptProc(ctx.View).Proc.ReduceColors(int(n[0]));
+  TScriptProc(ctx).Proc.ReduceColors(int(n[0]));
   return {};
 }
 
 std::string CountColors(TOperationContext& ctx, const std::string&) {
-  ctx.Out << TScriptProc(ctx.View).Proc.CountColors() << "\n";
+  ctx.Out << TScriptProc(ctx).Proc.CountColors() << "\n";
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/progress.h"
 #include "imageio/view_link.h"
 
 namespace pictavo {
@@ -15,6 +16,8 @@ struct TOperationContext {
   std::ostream& Out;
   // Set by --antialias for the rotations that follow it.
   bool Antialias = false;
+  // Receives the running operation's own progress (a long effect on a large image).
+  TProgressEvent Progress{};
 };
 
 struct TOperation {

@@ -12,6 +12,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
       imagemagick netpbm libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl
       libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool
       dbus-daemon gsettings-desktop-schemas)
+# The metainfo validator and the manual page's renderer.
+test+=(appstream groff-base)
 want=("${build[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test[@]}")
 missing=()

@@ -21,6 +21,7 @@ std::string WithComponent(TOperationContext& ctx, TEffect effect) {
   if (bmp.PixelFormat() != pxRgb24) bmp.SetPixelFormat(pxRgb24);
   TImageProc proc;
   proc.AutoUndo = false;
+  proc.OnProgress = ctx.Progress;
   proc.SetAttachedView(&ctx.View);
   effect(proc);
   return "";

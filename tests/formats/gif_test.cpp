@@ -209,13 +209,15 @@ TEST_F(GifFiles, OutsideDecodersSeeExactlyOurQuantizedPicture) {
 // extension, one image of the given indices.
 Bytes HandMadeGif(std::int32_t width, std::int32_t height, const Bytes& indices, const Bytes& globalRgb,
                   bool control, int bits = 2) {
-  Bytes gif = {'G', 'I', 'F', '8', '7', 'a', std::uint8_t(width), 0, std::uint8_t(height), 0, 0, 0, 0};
+  const auto lo = [](std::int32_t v) { return std::uint8_t(v); };
+  const auto hi = [](std::int32_t v) { return std::uint8_t(v >> 8); };
+  Bytes gif = {'G', 'I', 'F', '8', '7', 'a', lo(width), hi(width), lo(height), hi(height), 0, 0, 0};
   if (!globalRgb.empty()) {
     gif[10] = std::uint8_t(0x80 | (bits - 1));
     for (std::uint8_t b : globalRgb) gif.push_back(b);
   }
   if (control) gif.insert(gif.end(), {0x21, 0xF9, 4, 1, 0, 0, 0, 0});
-  gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(width), 0, std::uint8_t(height), 0, 0});
+  gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0});
   TMemoryStream data;
   EmitGifCodes(data, height, width, false, indices.data(), bits);
   gif.insert(gif.end(), data.Data().begin(), data.Data().end());
@@ -284,6 +286,31 @@ TEST_F(GifFiles, DamagedOrForeignDataAbortsWithAReason) {
     EXPECT_FALSE(progress.Reason.empty());
     EXPECT_EQ(r.Bitmap, Filled(2, 2, {1, 2, 3}));
   }
+}
+
+TEST_F(GifFiles, ImageSizesAreJudgedByTheDensestLzwData) {
+  const Bytes blackWhite = {0, 0, 0, 255, 255, 255};
+  // One colour over six million pixels: our encoder's densest data still reads.
+  const std::int32_t w = 3000, h = 2000;
+  const Bytes uniform = HandMadeGif(w, h, Bytes(std::size_t(w) * h, 1), blackWhite, false, 1);
+  TImageParams read;
+  const TReadResult r = Read(uniform, read);
+  ASSERT_FALSE(r.Aborted) << r.Reason << " (" << uniform.size() << " bytes)";
+  EXPECT_EQ(r.Bitmap.Width(), w);
+  EXPECT_EQ(r.Bitmap.Height(), h);
+
+  // Ten million pixels cannot come out of a kilobyte, so nothing is allocated for them.
+  Bytes claim = HandMadeGif(4, 2, {0, 1, 0, 1, 1, 0, 1, 0}, blackWhite, false, 1);
+  const std::size_t descriptor = 13 + blackWhite.size();
+  claim[descriptor + 6] = 5000 >> 8;
+  claim[descriptor + 5] = 5000 & 0xFF;
+  claim[descriptor + 8] = 2000 >> 8;
+  claim[descriptor + 7] = 2000 & 0xFF;
+  claim.insert(claim.end(), 1000, 0);
+  TImageParams big;
+  const TReadResult refused = Read(claim, big);
+  EXPECT_TRUE(refused.Aborted);
+  EXPECT_EQ(refused.Reason, "GIF image data too short for the image size");
 }
 
 TEST_F(GifFiles, AnimatedFileGivesTheChosenFrameAndTheImageCount) {
