@@ -1,5 +1,6 @@
-// The processing operations on a 6000 x 4000 photo-sized image, single-threaded, with a
-// plain copy of the same pixels as the yardstick for the memory-bound ones.
+// The processing operations on a 6000 x 4000 photo-sized image, with a plain copy of the
+// same pixels as the yardstick for the memory-bound ones. They run on PICTAVO_THREADS
+// threads (default: one a core), so times are wall-clock.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -40,7 +41,7 @@ void BM_MemoryCopy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_MemoryCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // In-place operations run on one working copy: each pass changes it again, which costs
 // the same as the first.
@@ -58,11 +59,11 @@ void FlipV(TBitmap& b) { FlipVertical(b); }
 void Negative(TBitmap& b) { Negate(b, kWhole); }
 void Gray(TBitmap& b) { Grayscale(b, kWhole); }
 void Turn90(TBitmap& b) { RotateQuarterTurns(b, 1); }
-BENCHMARK(InPlace<FlipH>)->Name("BM_FlipHorizontal")->Unit(benchmark::kMillisecond);
-BENCHMARK(InPlace<FlipV>)->Name("BM_FlipVertical")->Unit(benchmark::kMillisecond);
-BENCHMARK(InPlace<Negative>)->Name("BM_MakeNegative")->Unit(benchmark::kMillisecond);
-BENCHMARK(InPlace<Gray>)->Name("BM_ToGrayscale")->Unit(benchmark::kMillisecond);
-BENCHMARK(InPlace<Turn90>)->Name("BM_Rotate90")->Unit(benchmark::kMillisecond);
+BENCHMARK(InPlace<FlipH>)->Name("BM_FlipHorizontal")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InPlace<FlipV>)->Name("BM_FlipVertical")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InPlace<Negative>)->Name("BM_MakeNegative")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InPlace<Gray>)->Name("BM_ToGrayscale")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InPlace<Turn90>)->Name("BM_Rotate90")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Rotate30Antialiased(benchmark::State& state) {
   TBitmap out;
@@ -71,7 +72,7 @@ void BM_Rotate30Antialiased(benchmark::State& state) {
     benchmark::DoNotOptimize(out.Bits());
   }
 }
-BENCHMARK(BM_Rotate30Antialiased)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate30Antialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Resample(benchmark::State& state) {
   const auto filter = TResampleFilter(state.range(0));
@@ -85,7 +86,7 @@ void BM_Resample(benchmark::State& state) {
     benchmark::DoNotOptimize(out.Bits());
   }
 }
-BENCHMARK(BM_Resample)->DenseRange(0, kResampleFilterCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resample)->DenseRange(0, kResampleFilterCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace pictavo

@@ -7,6 +7,7 @@
 #include "cli/info_command.h"
 #include "cli/man_page.h"
 #include "cli/params_help.h"
+#include "cli/threads_option.h"
 #include "cli/thumbnail_command.h"
 #include "cli/version.h"
 #include "processing/operation_table.h"
@@ -17,6 +18,10 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
   out << "Usage:\n"
+         "  pictavo-cli [--threads N] COMMAND ...\n"
+         "      --threads N runs the image operations on N threads (default: the\n"
+         "      PICTAVO_THREADS variable, else one a core); convert takes it among its\n"
+         "      options too. Results are the same at any count.\n"
          "  pictavo-cli --version\n"
          "      Print the program's version and those of the image libraries it runs with.\n"
          "  pictavo-cli info [--check] [--format json|text] FILE...\n"
@@ -71,7 +76,12 @@ void PrintHelp(std::ostream& out) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args = commandLine;
+  if (const std::string e = TakeThreadsOption(args); !e.empty()) {
+    err << "pictavo-cli: " << e << "\n";
+    return 2;
+  }
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp(args.empty() ? err : out);
     return args.empty() ? 2 : 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/quantize.h"
+#include "imageio/parallel.h"
 
 namespace pictavo {
 
@@ -129,18 +130,24 @@ void QuantizeInPlace(TBitmap& bitmap, int colours, TBgrTriple* palette, TIOProgr
   std::vector<TBgrTriple> own(static_cast<std::size_t>(std::max(colours, 1)));
   TBgrTriple* entries = palette ? palette : own.data();
   const TColorQuantizer quantizer(bitmap, entries, colours);
-  std::vector<int> indices(static_cast<std::size_t>(bitmap.Width()));
-  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-    std::uint8_t* p = bitmap.RowStart(y);
-    quantizer.MapRow(p, bitmap.Width(), indices.data());
-    for (std::int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
-      const TBgrTriple c = entries[indices[std::size_t(x)]];
-      p[0] = c.Blue;
-      p[1] = c.Green;
-      p[2] = c.Red;
-    }
-    ReportRow(progress, y + 1, bitmap.Height());
-  }
+  ParallelRows(
+      0, bitmap.Height(),
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        std::vector<int> indices(static_cast<std::size_t>(bitmap.Width()));
+        for (std::int32_t y = std::int32_t(first); y < last; ++y) {
+          std::uint8_t* p = bitmap.RowStart(y);
+          quantizer.MapRow(p, bitmap.Width(), indices.data());
+          for (std::int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
+            const TBgrTriple c = entries[indices[std::size_t(x)]];
+            p[0] = c.Blue;
+            p[1] = c.Green;
+            p[2] = c.Red;
+          }
+          done(y);
+        }
+      },
+      [&](std::int64_t y) { ReportRow(progress, std::int32_t(y + 1), bitmap.Height()); },
+      MinRowsPerThread(bitmap.Width()));
 }
 
 }  // namespace pictavo

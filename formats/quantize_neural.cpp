@@ -1,6 +1,7 @@
 #include "formats/quantize_neural.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -171,10 +172,13 @@ void TNeuralQuantizer::BuildGreenIndex() {
 
 int TNeuralQuantizer::ColorIndex(TBgrTriple colour) const {
   const std::uint32_t key = std::uint32_t(colour.ToColor());
-  std::uint64_t& slot = memo_[(key * 2654435761u) >> (32 - kMemoBits)];
-  if ((slot >> 16) == key) return int(slot & 0xFFFF);
+  // Rows are mapped on several threads at once: each slot is read and written whole, and
+  // whatever a slot holds, the answer is the search's.
+  std::atomic_ref<std::uint64_t> slot(memo_[(key * 2654435761u) >> (32 - kMemoBits)]);
+  const std::uint64_t memo = slot.load(std::memory_order_relaxed);
+  if ((memo >> 16) == key) return int(memo & 0xFFFF);
   const int index = Search(colour);
-  slot = (std::uint64_t(key) << 16) | std::uint64_t(index);
+  slot.store((std::uint64_t(key) << 16) | std::uint64_t(index), std::memory_order_relaxed);
   return index;
 }
 

@@ -1,5 +1,6 @@
 #include "imageio/parallel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -26,6 +27,9 @@ int DefaultThreadCount() {
 
 std::atomic<int> g_override{0};
 
+constexpr std::int64_t kDefaultGrain = std::int64_t(1) << 18;
+std::atomic<std::int64_t> g_grain{kDefaultGrain};
+
 }  // namespace
 
 int ThreadCount() {
@@ -33,6 +37,21 @@ int ThreadCount() {
   if (forced > 0) return forced;
   static const int fallback = DefaultThreadCount();
   return fallback;
+}
+
+std::int64_t ChunkCount(std::int64_t n, std::int64_t minPerThread) {
+  std::int64_t chunks = ThreadCount();
+  if (minPerThread > 1 && n / minPerThread < chunks) chunks = n / minPerThread > 0 ? n / minPerThread : 1;
+  return chunks < n ? chunks : (n > 0 ? n : 1);
+}
+
+void SetParallelGrain(std::int64_t pixels) {
+  g_grain.store(pixels > 0 ? pixels : kDefaultGrain, std::memory_order_relaxed);
+}
+
+std::int64_t MinRowsPerThread(std::int64_t rowPixels) {
+  const std::int64_t grain = g_grain.load(std::memory_order_relaxed);
+  return rowPixels >= grain ? 1 : (grain + std::max<std::int64_t>(rowPixels, 1) - 1) / std::max<std::int64_t>(rowPixels, 1);
 }
 
 void SetThreadCount(int count) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imageio/parallel.h"
+
 namespace pictavo {
 
 namespace {
@@ -26,42 +28,53 @@ constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
   return t;
 }();
 
-// Destination pixel (x, y) of a w x h turn is the source pixel at
-// origin + x * stepX + y * stepY (byte offsets). Tiles are narrow across the source's
-// rows and long along them: the few source lines in use stay in cache and are read in
-// address order, which measured about twice as fast as square tiles.
-void TurnRgb(const TBitmap& src, TBitmap& dst, std::ptrdiff_t origin, std::ptrdiff_t stepX, std::ptrdiff_t stepY) {
-  constexpr std::int32_t kTileX = 8, kTileY = 256;
-  const std::uint8_t* base = src.Bits() + origin;
-  const std::int32_t w = dst.Width(), h = dst.Height();
-  for (std::int32_t y0 = 0; y0 < h; y0 += kTileY) {
-    const std::int32_t y1 = std::min(h, y0 + kTileY);
-    for (std::int32_t x0 = 0; x0 < w; x0 += kTileX) {
-      const std::int32_t x1 = std::min(w, x0 + kTileX);
-      for (std::int32_t y = y0; y < y1; ++y) {
-        std::uint8_t* d = dst.RowStart(y) + 3 * std::ptrdiff_t(x0);
-        const std::uint8_t* s = base + std::ptrdiff_t(y) * stepY + std::ptrdiff_t(x0) * stepX;
-        for (std::int32_t x = x0; x < x1; ++x, d += 3, s += stepX) {
-          d[0] = s[0];
-          d[1] = s[1];
-          d[2] = s[2];
-        }
+constexpr std::int32_t kTileX = 8, kTileY = 256;
+
+// Destination rows y0..y1 of a turn, in tiles of kTileX pixels.
+void TurnRgbRows(const std::uint8_t* base, TBitmap& dst, std::int32_t w, std::int32_t y0, std::int32_t y1,
+                 std::ptrdiff_t stepX, std::ptrdiff_t stepY) {
+  for (std::int32_t x0 = 0; x0 < w; x0 += kTileX) {
+    const std::int32_t x1 = std::min(w, x0 + kTileX);
+    for (std::int32_t y = y0; y < y1; ++y) {
+      std::uint8_t* d = dst.RowStart(y) + 3 * std::ptrdiff_t(x0);
+      const std::uint8_t* s = base + std::ptrdiff_t(y) * stepY + std::ptrdiff_t(x0) * stepX;
+      for (std::int32_t x = x0; x < x1; ++x, d += 3, s += stepX) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
       }
     }
   }
 }
 
+// Destination pixel (x, y) of a w x h turn is the source pixel at
+// origin + x * stepX + y * stepY (byte offsets). Tiles are narrow across the source's
+// rows and long along them: the few source lines in use stay in cache and are read in
+// address order, which measured about twice as fast as square tiles.
+void TurnRgb(const TBitmap& src, TBitmap& dst, std::ptrdiff_t origin, std::ptrdiff_t stepX, std::ptrdiff_t stepY) {
+  const std::uint8_t* base = src.Bits() + origin;
+  const std::int32_t w = dst.Width(), h = dst.Height();
+  ParallelRange(0, (h + kTileY - 1) / kTileY, [&](std::int64_t firstTile, std::int64_t lastTile) {
+    for (std::int64_t tile = firstTile; tile < lastTile; ++tile) {
+      const std::int32_t y0 = std::int32_t(tile * kTileY);
+      TurnRgbRows(base, dst, w, y0, std::min(h, y0 + kTileY), stepX, stepY);
+    }
+  }, MinRowsPerThread(std::int64_t(w) * kTileY));
+}
+
 // Destination pixel (x, y) of a w x h 1-bit turn takes source pixel map(x, y).
 template <typename Map>
 void TurnMono(const TBitmap& src, TBitmap& dst, Map map) {
-  for (std::int32_t y = 0; y < dst.Height(); ++y) {
-    std::uint8_t* d = dst.RowStart(y);
-    for (std::int32_t x = 0; x < dst.Width(); ++x) {
-      std::int32_t sx = 0, sy = 0;
-      map(x, y, sx, sy);
-      SetMonoBit(d, x, MonoBit(src.RowStart(sy), sx));
+  ParallelRange(0, dst.Height(), [&](std::int64_t first, std::int64_t last) {
+    for (std::int32_t y = std::int32_t(first); y < last; ++y) {
+      std::uint8_t* d = dst.RowStart(y);
+      for (std::int32_t x = 0; x < dst.Width(); ++x) {
+        std::int32_t sx = 0, sy = 0;
+        map(x, y, sx, sy);
+        SetMonoBit(d, x, MonoBit(src.RowStart(sy), sx));
+      }
     }
-  }
+  }, MinRowsPerThread(dst.Width()));
 }
 
 enum class TTurn { kCounterClockwise, kClockwise, kTranspose };
@@ -144,22 +157,28 @@ void FlipRowMono(std::uint8_t* row, std::int32_t w, std::vector<std::uint8_t>& t
 
 void FlipHorizontal(TBitmap& bmp) {
   const std::int32_t w = bmp.Width();
-  if (bmp.PixelFormat() == pxRgb24) {
-    for (std::int32_t y = 0; y < bmp.Height(); ++y) FlipRowRgb(bmp.RowStart(y), w);
-    return;
-  }
-  std::vector<std::uint8_t> tmp(std::size_t(bmp.RowBytes()) + 1);
-  for (std::int32_t y = 0; y < bmp.Height(); ++y) FlipRowMono(bmp.RowStart(y), w, tmp);
+  const bool rgb = bmp.PixelFormat() == pxRgb24;
+  ParallelRange(0, bmp.Height(), [&](std::int64_t first, std::int64_t last) {
+    std::vector<std::uint8_t> tmp(rgb ? 0 : std::size_t(bmp.RowBytes()) + 1);
+    for (std::int32_t y = std::int32_t(first); y < last; ++y) {
+      if (rgb) FlipRowRgb(bmp.RowStart(y), w);
+      else FlipRowMono(bmp.RowStart(y), w, tmp);
+    }
+  }, MinRowsPerThread(w));
 }
 
 void FlipVertical(TBitmap& bmp) {
   const std::size_t n = std::size_t(bmp.RowBytes());
-  std::vector<std::uint8_t> tmp(n);
-  for (std::int32_t a = 0, b = bmp.Height() - 1; a < b; ++a, --b) {
-    std::memcpy(tmp.data(), bmp.RowStart(a), n);
-    std::memcpy(bmp.RowStart(a), bmp.RowStart(b), n);
-    std::memcpy(bmp.RowStart(b), tmp.data(), n);
-  }
+  const std::int32_t h = bmp.Height();
+  ParallelRange(0, h / 2, [&](std::int64_t first, std::int64_t last) {
+    std::vector<std::uint8_t> tmp(n);
+    for (std::int32_t a = std::int32_t(first); a < last; ++a) {
+      const std::int32_t b = h - 1 - a;
+      std::memcpy(tmp.data(), bmp.RowStart(a), n);
+      std::memcpy(bmp.RowStart(a), bmp.RowStart(b), n);
+      std::memcpy(bmp.RowStart(b), tmp.data(), n);
+    }
+  }, MinRowsPerThread(2 * std::int64_t(bmp.Width())));
 }
 
 void RotateQuarterTurns(TBitmap& bmp, int quarterTurns) {

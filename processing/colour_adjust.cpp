@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imageio/parallel.h"
 #include "imageio/raster_ops.h"
 #include "processing/colour_spaces.h"
 #include "processing/colour_stats.h"
@@ -17,16 +18,30 @@ using TTable = std::array<std::uint8_t, 256>;
 
 std::uint8_t Clamp255(std::int64_t v) { return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255)); }
 
+// Calls row(y) for every row of the rectangle, rows spread over the threads, with the
+// colour workers' progress convention.
+template <typename Fn>
+void ForEachRow(const TRect& r, const TWorkerProgress& progress, Fn row) {
+  ParallelRows(
+      r.Top, r.Bottom,
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        for (std::int32_t y = std::int32_t(first); y < last; ++y) {
+          row(y);
+          done(y);
+        }
+      },
+      [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, MinRowsPerThread(r.Width()));
+}
+
 // Calls fn(pixel) for every pixel of the rectangle of a pxRgb24 bitmap, pixel[0] blue.
 template <typename Fn>
 void ForEachPixel(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, Fn fn) {
   if (bmp.PixelFormat() != pxRgb24) return;
   const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
-  for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+  ForEachRow(r, progress, [&](std::int32_t y) {
     std::uint8_t* p = bmp.RowStart(y) + 3 * std::size_t(r.Left);
     for (std::int32_t x = r.Left; x < r.Right; ++x, p += 3) fn(p);
-    progress.RowDone(y - r.Top, r.Height());
-  }
+  });
 }
 
 // One lookup table per channel, in the bitmap's byte order: blue, green, red.
@@ -65,11 +80,10 @@ void Negate(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress) 
     return;
   }
   const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
-  for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+  ForEachRow(r, progress, [&](std::int32_t y) {
     std::uint8_t* p = bmp.RowStart(y) + 3 * std::size_t(r.Left);
     InvertBytes(p, p, 3 * std::size_t(r.Width()));
-    progress.RowDone(y - r.Top, r.Height());
-  }
+  });
 }
 
 void AdjustContrast(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int contrast,
@@ -181,7 +195,7 @@ void EqualizeHistogram(TBitmap& bmp, const TRect& region, const TWorkerProgress&
   EqualizationTables(bmp, left, right);
   const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
   TBitmap out = bmp;  // every pixel is computed from the unchanged source
-  for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+  ForEachRow(r, progress, [&](std::int32_t y) {
     const std::uint8_t* s = bmp.RowStart(y);
     std::uint8_t* d = out.RowStart(y);
     for (std::int32_t x = r.Left; x < r.Right; ++x) {
@@ -202,8 +216,7 @@ void EqualizeHistogram(TBitmap& bmp, const TRect& region, const TWorkerProgress&
       }
       for (int c = 0; c < 3; ++c) q[c] = (*table)[p[c]];
     }
-    progress.RowDone(y - r.Top, r.Height());
-  }
+  });
   for (std::int32_t y = r.Top; y < r.Bottom; ++y)
     std::memcpy(bmp.RowStart(y) + 3 * std::size_t(r.Left), out.RowStart(y) + 3 * std::size_t(r.Left),
                 3 * std::size_t(r.Width()));

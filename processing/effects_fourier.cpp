@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "processing/effects/effect_common.h"
 #include "processing/resample.h"
@@ -46,7 +47,7 @@ bool FourierApply(TBitmap& source, bool gray, std::int32_t previewSize, const TF
     const auto scaled = [ratio](std::int32_t v) { return TruncClamped(v * ratio, INT32_MIN, INT32_MAX); };
     ft.ClearRect(scaled(clear->Left), scaled(clear->Top), scaled(clear->Right), scaled(clear->Bottom));
   }
-  ft.InverseToBitmap(source);
+  std::move(ft).InverseToBitmap(source);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Geometric operations on whole bitmaps: canvas size, free rotation by three shears,
 // nearest-neighbour rotation of 1-bit images.
+#include <algorithm>
 #include <cstdint>
 
 #include "imageio/bitmap.h"
@@ -36,7 +37,13 @@ TShearSizes ShearSizes(std::int64_t width, std::int64_t height, double degrees);
 
 // One channel of the shears' blend with weights of 12 fractional bits (x + y = 4096):
 // Round((x * p + y * q + 2048) / 4096), halves to even, limited to 0..255.
-std::uint8_t ShearBlend(int p, int q, int x, int y);
+inline std::uint8_t ShearBlend(int p, int q, int x, int y) {
+  const int v = x * p + y * q + 2048;
+  // v / 4096 rounded, halves to even, without branches: 2047 more, plus one when the
+  // floor is odd, then the floor (also for negative sums).
+  const int whole = (v + 2047 + ((v >> 12) & 1)) >> 12;
+  return std::uint8_t(std::clamp(whole, 0, 255));
+}
 
 // Rotates a pxRgb24 `source` by `degrees` (within -45..45, counter-clockwise) into `dest`
 // by three shears; false, leaving dest alone, when the sizes are past the limits.

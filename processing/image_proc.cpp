@@ -76,7 +76,10 @@ void TImageProc::RefreshTarget() {
 }
 
 void TImageProc::Commit(TBitmap& replacement) {
-  CopyBitmap(replacement, *image_);
+  // Moved, not copied: a copy would hold a third image of the result's size at once.
+  const bool modified = image_->Modified;
+  *image_ = std::move(replacement);
+  image_->Modified = modified;
   RefreshTarget();
 }
 

@@ -135,6 +135,8 @@ class TImageProc : public TViewObserver {
   // The spectrum picture, or the inverse transform, of `ft` becomes the image.
   void SpectrumToImage(const TFourierImage& ft);
   void FrequencyToImage(const TFourierImage& ft);
+  // The same with a transform no longer needed, inverted in place (no second spectrum).
+  void FrequencyToImage(TFourierImage&& ft);
   // Opens the registered effects dialog on the selection's box (or the whole image) with
   // the given pages (TEffectsPage bits, bit 0 all); on OK records undo and writes the
   // result back. False without an image, for images that are not pxRgb24 or smaller than
@@ -148,7 +150,7 @@ class TImageProc : public TViewObserver {
   void RecordUndoIfAuto() {
     if (AutoUndo) RecordUndo();
   }
-  // Replaces the image with `replacement` and notifies.
+  // Replaces the image with `replacement`, taking its pixels, and notifies.
   void Commit(TBitmap& replacement);
 
   TViewLink* view_ = nullptr;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "imageio/pixel_buffer.h"
 #include "processing/resample_passes.h"
 
 namespace pictavo {
@@ -72,11 +71,8 @@ void FilterRows(int channels, const std::vector<const std::uint8_t*>& src, std::
         std::memcpy(dst[std::size_t(y)] + std::size_t(channels) * std::size_t(x), src[0], std::size_t(channels));
     return;
   }
-  const TPassProgress passes{progress, double(h) + double(W) + 0.5};
-  TPixelBuffer mid;
-  mid.Reset(std::size_t(W) * std::size_t(channels) * std::size_t(h));
-  HorizontalPass(channels, src.data(), w, h, mid.data(), W, MakeTapTable(BuildContributors(w, W, filter)), passes);
-  VerticalPass(channels, mid.data(), W, h, dst.data(), H, MakeTapTable(BuildContributors(h, H, filter)), passes);
+  FilterPasses(channels, src.data(), w, h, dst.data(), W, H, MakeTapTable(BuildContributors(w, W, filter)),
+               MakeTapTable(BuildContributors(h, H, filter)), progress);
 }
 
 template <typename Image>

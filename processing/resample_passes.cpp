@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "imageio/parallel.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define PICTAVO_AVX2_PASSES 1
@@ -97,20 +99,20 @@ TTapTable MakeTapTable(const std::vector<TContributorList>& lists) {
   return table;
 }
 
-void HorizontalPass(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h, std::uint8_t* mid,
-                    std::int32_t W, const TTapTable& taps, const TPassProgress& progress) {
+void FilterPasses(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
+                  std::uint8_t* const* dest, std::int32_t W, std::int32_t H, const TTapTable& across,
+                  const TTapTable& down, const TWorkerProgress& progress) {
+  // The widest run of source rows one destination row reads sizes the rings.
+  std::int32_t span = 1;
+  for (std::size_t first = 0; first < down.Index.size(); first += std::size_t(down.Taps)) {
+    const auto [lo, hi] = std::minmax_element(down.Index.begin() + std::ptrdiff_t(first),
+                                              down.Index.begin() + std::ptrdiff_t(first + std::size_t(down.Taps)));
+    span = std::max(span, *hi - *lo + 1);
+  }
 #ifdef PICTAVO_AVX2_PASSES
-  if (UseAvx2()) return avx2::Horizontal(channels, rows, w, h, mid, W, taps, progress);
+  if (UseAvx2()) return avx2::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
 #endif
-  baseline::Horizontal(channels, rows, w, h, mid, W, taps, progress);
-}
-
-void VerticalPass(int channels, const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::uint8_t* const* rows,
-                  std::int32_t H, const TTapTable& taps, const TPassProgress& progress) {
-#ifdef PICTAVO_AVX2_PASSES
-  if (UseAvx2()) return avx2::Vertical(channels, mid, W, h, rows, H, taps, progress);
-#endif
-  baseline::Vertical(channels, mid, W, h, rows, H, taps, progress);
+  baseline::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
 }
 
 }  // namespace pictavo

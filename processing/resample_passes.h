@@ -1,5 +1,5 @@
 #pragma once
-// The two filter passes of the resampler. However they are vectorised, each value is the
+// The two filter passes of the resampler, run together row by row. However they are vectorised, each value is the
 // sum of weight x source over its contributor list, added in list order in double
 // precision, then clamped to 0..255 and rounded halves to even.
 #include <cstdint>
@@ -19,19 +19,12 @@ struct TTapTable {
 };
 TTapTable MakeTapTable(const std::vector<TContributorList>& lists);
 
-// Where the progress of both passes goes: the passes together count `Total` steps.
-struct TPassProgress {
-  const TWorkerProgress& Progress;
-  double Total;
-};
-
-// Pass 1: `h` rows of `w` pixels of `channels` (1 or 3) bytes into the packed rows of
-// `mid`, `W` pixels wide; one step a source row.
-void HorizontalPass(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h, std::uint8_t* mid,
-                    std::int32_t W, const TTapTable& taps, const TPassProgress& progress);
-// Pass 2: the packed `W` x `h` rows of `mid` into the `H` rows of `rows`; `W` steps in all.
-void VerticalPass(int channels, const std::uint8_t* mid, std::int32_t W, std::int32_t h, std::uint8_t* const* rows,
-                  std::int32_t H, const TTapTable& taps, const TPassProgress& progress);
+// Both passes: `h` rows of `w` pixels of `channels` (1 or 3) bytes become the `H` rows of
+// `W` pixels of `dest`, filtered across with `across` (W positions) and down with `down`
+// (H positions); progress goes by destination row.
+void FilterPasses(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
+                  std::uint8_t* const* dest, std::int32_t W, std::int32_t H, const TTapTable& across,
+                  const TTapTable& down, const TWorkerProgress& progress);
 
 // Tests run the passes both ways: with the instruction set the processor offers, and with
 // the baseline code every processor runs.

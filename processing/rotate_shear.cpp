@@ -1,11 +1,12 @@
-// Free rotation by three shears (horizontal, vertical, horizontal) over packed 3-byte
-// buffers. Only the per-line offsets and weights come from floating point; pixels are
+// Free rotation by three shears (horizontal, vertical, horizontal), computed line by line
+// of the result without whole-image intermediates. Only the per-line offsets and weights come from floating point; pixels are
 // blended with 12-bit integer weights.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "imageio/parallel.h"
 #include "processing/geometry.h"
 
 namespace pictavo {
@@ -20,7 +21,7 @@ struct TPixel {
   std::uint8_t b, g, r;
 };
 
-inline TPixel Blend(TPixel p, TPixel q, int x, int y) {
+[[gnu::always_inline]] inline TPixel Blend(TPixel p, TPixel q, int x, int y) {
   return {ShearBlend(p.b, q.b, x, y), ShearBlend(p.g, q.g, x, y), ShearBlend(p.r, q.r, x, y)};
 }
 
@@ -47,75 +48,87 @@ void ShearLine(const std::uint8_t* src, std::int64_t n, std::uint8_t* dst, std::
     if (k1 > k0) std::memcpy(dst + 3 * (x0 + k0), src + 3 * k0, std::size_t(3 * (k1 - k0)));
     return;
   }
-  TPixel prev = bg;
-  for (std::int64_t k = k0; k < k1; ++k) {
-    const TPixel cur = Load(src + 3 * k);
-    Store(dst + 3 * (x0 + k), Blend(prev, cur, wPrev, wCur));
-    prev = cur;
+  if (k1 > k0) {
+    Store(dst + 3 * (x0 + k0), Blend(bg, Load(src + 3 * k0), wPrev, wCur));
+    // Byte by byte, each with the same byte of the pixel before: one plain loop.
+    const std::uint8_t* s = src + 3 * k0;
+    std::uint8_t* d = dst + 3 * (x0 + k0);
+    for (std::int64_t b = 3; b < 3 * (k1 - k0); ++b) d[b] = ShearBlend(s[b - 3], s[b], wPrev, wCur);
   }
-  if (wPrev > 0 && x0 + n < len && x0 + n >= 0) Store(dst + 3 * (x0 + n), Blend(prev, bg, wPrev, wCur));
+  const TPixel last = k1 > k0 ? Load(src + 3 * (k1 - 1)) : bg;
+  if (wPrev > 0 && x0 + n < len && x0 + n >= 0) Store(dst + 3 * (x0 + n), Blend(last, bg, wPrev, wCur));
 }
 
-struct TProgressCounter {
-  const TWorkerProgress& Link;
-  double Step;
-  std::int64_t N = 0;
-  void Next() { Link.Report(int(double(N++) * Step)); }
+// The first two shears, computed on demand for one line of the second shear's result:
+// pixel j of line y is column j of the first shear's result moved down by Off[j] (with
+// antialiasing blended with the pixel above it), and each pixel of the first shear's
+// result is a blend of two neighbouring source pixels. Nothing is kept of either
+// intermediate image but the line being built and the one before it.
+class TFirstShears {
+ public:
+  TFirstShears(const TBitmap& source, const TShearSizes& z, bool positive, bool antialias, TPixel bg)
+      : src_(source), e1_(z.E1), w_(source.Width()), h_(source.Height()), antialias_(antialias), bg_(bg),
+        shift_(std::size_t(h_)), weight_(std::size_t(h_)), off_(std::size_t(e1_)), wv_(std::size_t(e1_)) {
+    for (std::int64_t r = 0; r < h_; ++r) {
+      const double shift = positive ? z.C * double(r) : z.C * double(h_ - r);
+      shift_[std::size_t(r)] = RoundEven(shift);
+      weight_[std::size_t(r)] = int(std::trunc((shift - double(shift_[std::size_t(r)])) * 4096));
+    }
+    for (std::int64_t j = 0; j < e1_; ++j) {
+      const double s = positive ? z.D * double(e1_ - j) : z.D * double(j);
+      const std::int64_t u = RoundEven(s);
+      wv_[std::size_t(j)] = int(RoundEven((s - double(u)) * 4096));
+      off_[std::size_t(j)] = u - z.G;
+    }
+  }
+
+  // first[j] := pixel (r - Off[j], j) of the first shear's result, for every column j.
+  void FirstShearLine(std::int64_t r, TPixel* first) const {
+    for (std::int64_t j = 0; j < e1_; ++j) {
+      const std::int64_t i = r - off_[std::size_t(j)];
+      first[j] = i >= 0 && i < h_ ? FirstShear(i, j) : bg_;
+    }
+  }
+
+  // Line y of the second shear's result, from `cur` (FirstShearLine(y)) and `prev`
+  // (FirstShearLine(y - 1)).
+  void SecondShearLine(std::int64_t y, const TPixel* prev, const TPixel* cur, std::uint8_t* out) const {
+    for (std::int64_t j = 0; j < e1_; ++j) {
+      const std::int64_t i = y - off_[std::size_t(j)];
+      const int v = wv_[std::size_t(j)];
+      TPixel p = bg_;
+      if (i >= 0 && i < h_) {
+        p = !antialias_ ? cur[j] : Blend(i > 0 && y > 0 ? prev[j] : bg_, cur[j], v, 4096 - v);
+      } else if (antialias_ && i == h_ && v > 0) {
+        p = Blend(y > 0 ? prev[j] : bg_, bg_, v, 4096 - v);  // the column's last pixel fading out
+      }
+      Store(out + 3 * j, p);
+    }
+  }
+
+ private:
+  // Pixel j of line i of the first shear: source row i moved right by its shift.
+  [[gnu::always_inline]] TPixel FirstShear(std::int64_t i, std::int64_t j) const {
+    const std::int64_t k = j - shift_[std::size_t(i)];
+    const std::uint8_t* row = src_.RowStart(std::int32_t(i));
+    if (!antialias_) return k >= 0 && k < w_ ? Load(row + 3 * k) : bg_;
+    const int t = weight_[std::size_t(i)];
+    if (k >= 0 && k < w_) return Blend(k > 0 ? Load(row + 3 * (k - 1)) : bg_, Load(row + 3 * k), t, 4096 - t);
+    if (k == w_ && t > 0) return Blend(Load(row + 3 * (w_ - 1)), bg_, t, 4096 - t);
+    return bg_;
+  }
+
+  const TBitmap& src_;
+  std::int64_t e1_, w_, h_;
+  bool antialias_;
+  TPixel bg_;
+  std::vector<std::int64_t> shift_;  // per source row
+  std::vector<int> weight_;
+  std::vector<std::int64_t> off_;  // per column
+  std::vector<int> wv_;
 };
 
-// Pass 2: column j of `src` (e1 x h) moves down by off[j] into `dst` (e1 x f), walked in
-// bands of columns so the rows read and written stay in cache.
-void VerticalShear(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, const TShearSizes& z,
-                   std::int64_t h, bool positive, bool antialias, TPixel bg, TProgressCounter& progress) {
-  const std::int64_t e1 = z.E1, f = z.F;
-  std::vector<std::int64_t> off(static_cast<std::size_t>(e1));
-  std::vector<int> wv(static_cast<std::size_t>(e1));
-  for (std::int64_t j = 0; j < e1; ++j) {
-    const double s = positive ? z.D * double(e1 - j) : z.D * double(j);
-    const std::int64_t u = RoundEven(s);
-    wv[std::size_t(j)] = int(RoundEven((s - double(u)) * 4096));
-    off[std::size_t(j)] = u - z.G;
-  }
-  FillPixels(dst.data(), e1 * f, bg);
-  constexpr std::int64_t kBand = 64;
-  for (std::int64_t j0 = 0; j0 < e1; j0 += kBand) {
-    const std::int64_t j1 = std::min(e1, j0 + kBand);
-    for (std::int64_t j = j0; j < j1; ++j) progress.Next();
-    for (std::int64_t i = 0; i < h; ++i) {
-      const std::uint8_t* s = src.data() + 3 * i * e1;
-      for (std::int64_t j = j0; j < j1; ++j) {
-        const std::int64_t y = off[std::size_t(j)] + i;
-        if (y < 0 || y >= f) continue;
-        const TPixel cur = Load(s + 3 * j);
-        if (antialias) {
-          const int v = wv[std::size_t(j)];
-          const TPixel prev = (i > 0 && y > 0) ? Load(s - 3 * e1 + 3 * j) : bg;
-          Store(dst.data() + 3 * (y * e1 + j), Blend(prev, cur, v, 4096 - v));
-        } else {
-          Store(dst.data() + 3 * (y * e1 + j), cur);
-        }
-      }
-    }
-    if (!antialias) continue;
-    for (std::int64_t j = j0; j < j1; ++j) {
-      const int v = wv[std::size_t(j)];
-      const std::int64_t y = off[std::size_t(j)] + h;
-      if (v <= 0 || y >= f || y < 0) continue;
-      const TPixel prev = (y > 0) ? Load(src.data() + 3 * ((h - 1) * e1 + j)) : bg;
-      Store(dst.data() + 3 * (y * e1 + j), Blend(prev, bg, v, 4096 - v));
-    }
-  }
-}
-
 }  // namespace
-
-std::uint8_t ShearBlend(int p, int q, int x, int y) {
-  const int v = x * p + y * q + 2048;
-  int whole = v >> 12;  // floor, also for negative sums
-  const int rest = v & 4095;
-  if (rest > 2048 || (rest == 2048 && (whole & 1))) ++whole;
-  return std::uint8_t(std::clamp(whole, 0, 255));
-}
 
 bool TShearSizes::Allowed() const {
   return DimensionsAllowed(E1, SourceHeight) && DimensionsAllowed(E1, F) && DimensionsAllowed(M, F);
@@ -146,36 +159,34 @@ bool ShearRotate(const TBitmap& source, TBitmap& dest, double degrees, bool anti
   const bool positive = degrees > 0;
   const TPixel bg{ColorBlue(background), ColorGreen(background), ColorRed(background)};
   const std::int64_t e1 = z.E1, f = z.F, m = z.M;
-  TProgressCounter counter{progress, 100.0 / (double(h) + double(e1) + double(f) + 0.5)};
+  const TFirstShears shears(source, z, positive, antialias, bg);
 
-  // Pass 1: horizontal shear of the source into S (e1 x h).
-  std::vector<std::uint8_t> s(std::size_t(3 * e1 * h));
-  for (std::int64_t r = 0; r < h; ++r) {
-    counter.Next();
-    const double shift = positive ? z.C * double(r) : z.C * double(h - r);
-    const std::int64_t o = RoundEven(shift);
-    const int t = int(std::trunc((shift - double(o)) * 4096));
-    std::uint8_t* line = s.data() + 3 * r * e1;
-    FillPixels(line, e1, bg);
-    ShearLine(source.RowStart(std::int32_t(r)), w, line, e1, o, antialias, t, 4096 - t, bg);
-  }
-
-  // Pass 2: vertical shear of S into P (e1 x f).
-  std::vector<std::uint8_t> p(std::size_t(3 * e1 * f));
-  VerticalShear(s, p, z, h, positive, antialias, bg, counter);
-  s = {};
-
-  // Pass 3: horizontal shear of P into the result (m x f).
+  // The third shear moves each line of the second shear's result into the output. Lines
+  // are independent once the line above is known, so threads take bands of lines and
+  // start each band by building the line above it.
   TBitmap out(std::int32_t(m), std::int32_t(f), pxRgb24);
-  for (std::int64_t r = 0; r < f; ++r) {
-    counter.Next();
-    const double shift = positive ? z.C * double(r) : z.C * double(f - r);
-    const std::int64_t e0 = RoundEven(shift);
-    const int dw = int(RoundEven((shift - double(e0)) * 4096));
-    std::uint8_t* line = out.RowStart(std::int32_t(r));
-    FillPixels(line, m, bg);
-    ShearLine(p.data() + 3 * r * e1, e1, line, m, e0 - z.K, antialias, dw, 4096 - dw, bg);
-  }
+  ParallelRows(
+      0, f,
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        const std::size_t n = std::size_t(e1);
+        std::vector<TPixel> prev(n), cur(n);
+        std::vector<std::uint8_t> line(3 * n);
+        shears.FirstShearLine(first - 1, prev.data());
+        for (std::int64_t r = first; r < last; ++r) {
+          shears.FirstShearLine(r, cur.data());
+          shears.SecondShearLine(r, prev.data(), cur.data(), line.data());
+          std::swap(prev, cur);
+          const double shift = positive ? z.C * double(r) : z.C * double(f - r);
+          const std::int64_t e0 = RoundEven(shift);
+          const int dw = int(RoundEven((shift - double(e0)) * 4096));
+          std::uint8_t* row = out.RowStart(std::int32_t(r));
+          FillPixels(row, m, bg);
+          ShearLine(line.data(), e1, row, m, e0 - z.K, antialias, dw, 4096 - dw, bg);
+          done(r);
+        }
+      },
+      [&](std::int64_t r) { progress.Report(int(double(r + 1) * 100 / (double(f) + 0.5))); },
+      std::max<std::int64_t>(8, MinRowsPerThread(m)));
   out.Modified = dest.Modified;
   dest = std::move(out);
   return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imageio/parallel.h"
 #include "processing/effects/distortions.h"
 
 namespace pictavo {
@@ -63,7 +64,7 @@ void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TRect& region,
                lb = ColorBlue(params.LightColor) / 255.0;
   std::vector<std::int32_t> columnOffset(std::size_t(w), 0);
   for (std::int32_t x = 0; x < w; ++x) columnOffset[x] = LightOffset(r.Left + x, params.LightX, params.LightWidth);
-  for (std::int32_t y = 0; y < h; ++y) {
+  const auto lightRow = [&](std::int32_t y) {
     const std::int32_t rowOffset = LightOffset(r.Top + y, params.LightY, params.LightHeight);
     std::uint8_t* p = bmp.RowStart(r.Top + y) + 3 * std::size_t(r.Left);
     for (std::int32_t x = 0; x < w; ++x, p += 3) {
@@ -76,8 +77,16 @@ void BumpMap(TBitmap& bmp, const TBumpMapParams& params, const TRect& region,
       p[1] = Lit(p[1], q, e * lg);
       p[0] = Lit(p[0], q, e * lb);
     }
-    progress.RowDone(y, h);
-  }
+  };
+  ParallelRows(
+      0, h,
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        for (std::int32_t y = std::int32_t(first); y < last; ++y) {
+          lightRow(y);
+          done(y);
+        }
+      },
+      [&](std::int64_t y) { progress.RowDone(y, h); }, MinRowsPerThread(w));
 }
 
 }  // namespace pictavo

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <utility>
 
 #include "imageio/stream.h"
 #include "processing/effects/effect_arguments.h"
@@ -77,7 +78,7 @@ std::string ApplyFftFilter(TOperationContext& ctx, const std::string& arg) {
     return "the image is too large for the Fourier filter (its longer side may be at most " +
            std::to_string(kMaxFourierSize) + ")";
   if (args.Clear) ft.ClearRect(args.Left, args.Top, args.Right, args.Bottom);
-  return WithComponent(ctx, [&](TImageProc& proc) { proc.FrequencyToImage(ft); });
+  return WithComponent(ctx, [&](TImageProc& proc) { proc.FrequencyToImage(std::move(ft)); });
 }
 
 }  // namespace

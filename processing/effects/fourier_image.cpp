@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "imageio/float_convert.h"
+#include "imageio/parallel.h"
 
 namespace pictavo {
 
@@ -25,16 +26,28 @@ constexpr int kColorChannels[3] = {2, 1, 0};
 // Smallest and largest of f(re, im) over the square.
 template <typename F>
 std::pair<double, double> Range(const TSpectrum& s, std::int32_t n, F f) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (std::int32_t y = 0; y < n; ++y) {
-    const float* re = RowRe(s, n, y);
-    for (std::int32_t x = 0; x < n; ++x) {
-      const double v = f(re[x], re[n + x]);
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+  // Each band of rows finds its own extremes; the smallest and largest of those do not
+  // depend on how the rows were split.
+  const std::int64_t bands = ChunkCount(n, MinRowsPerThread(n));
+  std::vector<std::pair<double, double>> extremes(std::size_t(bands),
+                                                  {std::numeric_limits<double>::infinity(),
+                                                   -std::numeric_limits<double>::infinity()});
+  ParallelRange(0, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
+    for (std::int64_t b = firstBand; b < lastBand; ++b) {
+      auto& [lo, hi] = extremes[std::size_t(b)];
+      for (std::int64_t y = ChunkStart(0, n, b, bands); y < ChunkStart(0, n, b + 1, bands); ++y) {
+        const float* re = RowRe(s, n, std::int32_t(y));
+        for (std::int32_t x = 0; x < n; ++x) {
+          const double v = f(re[x], re[n + x]);
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+      }
     }
-  }
-  return {lo, hi};
+  });
+  std::pair<double, double> all = extremes.front();
+  for (const auto& [lo, hi] : extremes) all = {std::min(all.first, lo), std::max(all.second, hi)};
+  return all;
 }
 
 double LogMagnitude(float re, float im) {
@@ -46,14 +59,16 @@ double LogMagnitude(float re, float im) {
 // `at(x, y)` gives, stretched from lo..lo + 255 / f.
 template <typename F>
 void WriteChannel(TBitmap& out, std::uint8_t mode, int channelIndex, double lo, double f, F at) {
-  for (std::int32_t y = 0; y < out.Height(); ++y) {
-    std::uint8_t* p = out.RowStart(y);
-    for (std::int32_t x = 0; x < out.Width(); ++x, p += 3) {
-      const std::uint8_t v = ClampByte(TruncTo<std::int64_t>((at(x, y) - lo) * f));
-      if (mode == fmGray) p[0] = p[1] = p[2] = v;
-      else p[kColorChannels[channelIndex]] = v;
+  ParallelRange(0, out.Height(), [&](std::int64_t first, std::int64_t last) {
+    for (std::int32_t y = std::int32_t(first); y < last; ++y) {
+      std::uint8_t* p = out.RowStart(y);
+      for (std::int32_t x = 0; x < out.Width(); ++x, p += 3) {
+        const std::uint8_t v = ClampByte(TruncTo<std::int64_t>((at(x, y) - lo) * f));
+        if (mode == fmGray) p[0] = p[1] = p[2] = v;
+        else p[kColorChannels[channelIndex]] = v;
+      }
     }
-  }
+  }, MinRowsPerThread(out.Width()));
 }
 
 }  // namespace
@@ -155,21 +170,33 @@ void TFourierImage::SpectrumPicture(TBitmap& out) const {
   }
 }
 
-void TFourierImage::InverseToBitmap(TBitmap& out) const {
+void TFourierImage::WriteInverse(TSpectrum& work, std::int32_t k, std::int32_t s, TBitmap& out) const {
+  Transform(work, kInverse, k, s);
+  // The absolute value also undoes the sign alternation the spectrum was built with.
+  auto [lo, hi] = Range(work, Size, [](float re, float) { return std::abs(double(re)); });
+  const double f = hi == lo ? 0.0 : 255 / (hi - lo);
+  WriteChannel(out, Mode, int(k), lo, f, [&](std::int32_t x, std::int32_t y) {
+    return std::abs(double(RowRe(work, Size, y + OffsetY)[x + OffsetX]));
+  });
+}
+
+void TFourierImage::InverseToBitmap(TBitmap& out) const& {
   out = TBitmap(0, 0, pxRgb24);
   out.SetSize(SourceWidth, SourceHeight);
   const std::vector<const TSpectrum*> spectra = Spectra();
   TSpectrum work;
   for (std::size_t k = 0; k < spectra.size(); ++k) {
     work = *spectra[k];
-    Transform(work, kInverse, std::int32_t(k), std::int32_t(spectra.size()));
-    // The absolute value also undoes the sign alternation the spectrum was built with.
-    auto [lo, hi] = Range(work, Size, [](float re, float) { return std::abs(double(re)); });
-    const double f = hi == lo ? 0.0 : 255 / (hi - lo);
-    WriteChannel(out, Mode, int(k), lo, f, [&](std::int32_t x, std::int32_t y) {
-      return std::abs(double(RowRe(work, Size, y + OffsetY)[x + OffsetX]));
-    });
+    WriteInverse(work, std::int32_t(k), std::int32_t(spectra.size()), out);
   }
+}
+
+void TFourierImage::InverseToBitmap(TBitmap& out) && {
+  out = TBitmap(0, 0, pxRgb24);
+  out.SetSize(SourceWidth, SourceHeight);
+  const std::vector<TSpectrum*> spectra = MutableSpectra();
+  for (std::size_t k = 0; k < spectra.size(); ++k)
+    WriteInverse(*spectra[k], std::int32_t(k), std::int32_t(spectra.size()), out);
 }
 
 void TFourierImage::ClearRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {

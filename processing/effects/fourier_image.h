@@ -40,7 +40,10 @@ class TFourierImage {
   void SpectrumPicture(TBitmap& out) const;
   // SourceWidth x SourceHeight pxRgb24 image of the inverse transform, each channel
   // stretched to 0..255.
-  void InverseToBitmap(TBitmap& out) const;
+  void InverseToBitmap(TBitmap& out) const&;
+  // The same for a transform no longer needed: its spectra are transformed in place, so
+  // no second spectrum is held, and are left used up.
+  void InverseToBitmap(TBitmap& out) &&;
   // Zeroes the frequencies in columns left..right and rows top..bottom, both included,
   // limited to the square.
   void ClearRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
@@ -57,6 +60,8 @@ class TFourierImage {
   void Transform(TSpectrum& spectrum, float direction, std::int32_t k, std::int32_t s) const;
   template <typename TChannel>
   void LoadChannel(TSpectrum& spectrum, const TBitmap& bmp, TChannel channel) const;
+  // Inverse-transforms channel k of s in `work` and writes it into `out`.
+  void WriteInverse(TSpectrum& work, std::int32_t k, std::int32_t s, TBitmap& out) const;
 
   TFourierTables tables_;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "imageio/parallel.h"
+
 namespace pictavo {
 
 namespace {
@@ -98,10 +100,12 @@ void TFourierTables::Transform(float* re, float* im, float direction) const {
 
 void TFourierTables::Transform2D(TSpectrum& spectrum, float direction,
                                  const std::function<void(std::int32_t)>& columnDone) const {
-  for (std::int32_t y = 0; y < n_; ++y) {
-    float* row = spectrum.data() + std::size_t(y) * 2 * n_;
-    Transform(row, row + n_, direction);
-  }
+  ParallelRange(0, n_, [&](std::int64_t first, std::int64_t last) {
+    for (std::int64_t y = first; y < last; ++y) {
+      float* row = spectrum.data() + std::size_t(y) * 2 * n_;
+      Transform(row, row + n_, direction);
+    }
+  }, MinRowsPerThread(n_));
   TransformColumns(spectrum, direction, columnDone);
 }
 
@@ -110,42 +114,56 @@ void TFourierTables::Transform2D(TSpectrum& spectrum, float direction,
 void TFourierTables::TransformColumns(TSpectrum& spectrum, float direction,
                                       const std::function<void(std::int32_t)>& columnDone) const {
   const std::int32_t block = std::min(kColumnBlock, n_);
-  std::vector<float> blockRe(std::size_t(n_) * kColumnBlock), blockIm(std::size_t(n_) * kColumnBlock);
-  const float scale = float(scale_);
-  for (std::int32_t j0 = 0; j0 < n_; j0 += block) {
-    for (std::int32_t y = 0; y < n_; ++y) {
-      const float* row = spectrum.data() + std::size_t(y) * 2 * n_;
-      std::copy_n(row + j0, block, &blockRe[std::size_t(y) * block]);
-      std::copy_n(row + n_ + j0, block, &blockIm[std::size_t(y) * block]);
-    }
-    for (std::int32_t half = n_ / 2; half >= 1; half /= 2) {
-      const float* c = StageCos(half);
-      const float* s = StageSin(half);
-      for (std::int32_t p = 0; p < n_; p += 2 * half)
-        for (std::int32_t k = 0; k < half; ++k) {
-          const TTwiddle w{c[k], direction * s[k]};
-          const auto same = [w](std::int32_t) { return w; };
-          float* ur = &blockRe[std::size_t(p + k) * block];
-          float* ui = &blockIm[std::size_t(p + k) * block];
-          float* vr = &blockRe[std::size_t(p + k + half) * block];
-          float* vi = &blockIm[std::size_t(p + k + half) * block];
-          if (block == kColumnBlock) Butterflies<kColumnBlock>(ur, ui, vr, vi, same);
-          else
-            for (std::int32_t l = 0; l < block; ++l) Butterflies<1>(ur + l, ui + l, vr + l, vi + l, same);
+  // Blocks of columns go to the threads, each with its own gathering buffers.
+  ParallelRows(
+      0, (n_ + block - 1) / block,
+      [&](std::int64_t firstBlock, std::int64_t lastBlock, auto done) {
+        std::vector<float> blockRe(std::size_t(n_) * kColumnBlock), blockIm(std::size_t(n_) * kColumnBlock);
+        for (std::int64_t b = firstBlock; b < lastBlock; ++b) {
+          TransformColumnBlock(spectrum, direction, std::int32_t(b) * block, block, blockRe.data(), blockIm.data());
+          done(b);
         }
-    }
-    Unscramble(blockRe.data(), blockIm.data(), bitReversed_, block);
-    for (std::int32_t y = 0; y < n_; ++y) {
-      float* row = spectrum.data() + std::size_t(y) * 2 * n_;
-      const float* br = &blockRe[std::size_t(y) * block];
-      const float* bi = &blockIm[std::size_t(y) * block];
-      for (std::int32_t l = 0; l < block; ++l) {
-        row[j0 + l] = br[l] * scale;
-        row[n_ + j0 + l] = bi[l] * scale;
+      },
+      [&](std::int64_t b) {
+        if (columnDone)
+          for (std::int32_t l = 0; l < block; ++l) columnDone(std::int32_t(b) * block + l);
+      },
+      MinRowsPerThread(std::int64_t(block) * n_));
+}
+
+void TFourierTables::TransformColumnBlock(TSpectrum& spectrum, float direction, std::int32_t j0, std::int32_t block,
+                                          float* blockRe, float* blockIm) const {
+  const float scale = float(scale_);
+  for (std::int32_t y = 0; y < n_; ++y) {
+    const float* row = spectrum.data() + std::size_t(y) * 2 * n_;
+    std::copy_n(row + j0, block, &blockRe[std::size_t(y) * block]);
+    std::copy_n(row + n_ + j0, block, &blockIm[std::size_t(y) * block]);
+  }
+  for (std::int32_t half = n_ / 2; half >= 1; half /= 2) {
+    const float* c = StageCos(half);
+    const float* s = StageSin(half);
+    for (std::int32_t p = 0; p < n_; p += 2 * half)
+      for (std::int32_t k = 0; k < half; ++k) {
+        const TTwiddle w{c[k], direction * s[k]};
+        const auto same = [w](std::int32_t) { return w; };
+        float* ur = &blockRe[std::size_t(p + k) * block];
+        float* ui = &blockIm[std::size_t(p + k) * block];
+        float* vr = &blockRe[std::size_t(p + k + half) * block];
+        float* vi = &blockIm[std::size_t(p + k + half) * block];
+        if (block == kColumnBlock) Butterflies<kColumnBlock>(ur, ui, vr, vi, same);
+        else
+          for (std::int32_t l = 0; l < block; ++l) Butterflies<1>(ur + l, ui + l, vr + l, vi + l, same);
       }
+  }
+  Unscramble(blockRe, blockIm, bitReversed_, block);
+  for (std::int32_t y = 0; y < n_; ++y) {
+    float* row = spectrum.data() + std::size_t(y) * 2 * n_;
+    const float* br = &blockRe[std::size_t(y) * block];
+    const float* bi = &blockIm[std::size_t(y) * block];
+    for (std::int32_t l = 0; l < block; ++l) {
+      row[j0 + l] = br[l] * scale;
+      row[n_ + j0 + l] = bi[l] * scale;
     }
-    if (columnDone)
-      for (std::int32_t l = 0; l < block; ++l) columnDone(j0 + l);
   }
 }
 

@@ -34,6 +34,9 @@ class TFourierTables {
   const float* StageSin(std::int32_t half) const { return stageSin_.data() + half; }
   void TransformColumns(TSpectrum& spectrum, float direction,
                         const std::function<void(std::int32_t)>& columnDone) const;
+  // Columns j0..j0 + block - 1 through the caller's gathering buffers (N x block each).
+  void TransformColumnBlock(TSpectrum& spectrum, float direction, std::int32_t j0, std::int32_t block,
+                            float* blockRe, float* blockIm) const;
 
   std::int32_t n_ = 0;
   std::int32_t log2n_ = 0;

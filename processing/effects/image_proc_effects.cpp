@@ -1,6 +1,7 @@
 // The effects of the processing component.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "processing/effects/convolve.h"
 #include "processing/effects/distortions.h"
@@ -83,6 +84,12 @@ void TImageProc::SpectrumToImage(const TFourierImage& ft) {
 void TImageProc::FrequencyToImage(const TFourierImage& ft) {
   if (!image_) return;
   ft.InverseToBitmap(*image_);
+  RefreshTarget();
+}
+
+void TImageProc::FrequencyToImage(TFourierImage&& ft) {
+  if (!image_) return;
+  std::move(ft).InverseToBitmap(*image_);
   RefreshTarget();
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "imageio/parallel.h"
 #include "processing/effects/distortions.h"
 
 namespace pictavo {
@@ -42,20 +43,26 @@ void Lens(TBitmap& bmp, const TLensParams& params, const TWorkerProgress& progre
   const std::int32_t maxX = bmp.Width() - 1, maxY = bmp.Height() - 1;
   // Sources are read from the unchanged image, so the box is built aside and drawn after.
   TBitmap result(box.Columns, box.Rows);
-  for (std::int32_t u = 0; u < box.Columns; ++u) {
-    const double dx = u - a + 0.5;
-    for (std::int32_t i = 0; i < box.Rows; ++i) {
-      const double dy = b - i - 0.5;
-      std::int32_t sx = box.X0 + u, sy = box.Y0 + i;
-      if (b * b - b * b * dx * dx / (a * a) > dy * dy) {
-        const double z = std::min(a, b) * std::sqrt(1 - dx * dx / (a * a) - dy * dy / (b * b));
-        sx = TruncClamped(box.X0 + std::trunc(a + Refract(dx, z, index)), 0, maxX);
-        sy = TruncClamped(box.Y0 + std::trunc(b - Refract(dy, z, index)), 0, maxY);
-      }
-      std::memcpy(result.RowStart(i) + 3 * std::size_t(u), bmp.RowStart(sy) + 3 * std::size_t(sx), 3);
-    }
-    progress.Report(int(std::int64_t(u + 1) * 100 / box.Columns));
-  }
+  // Columns go to the threads; each writes only its own columns of the result.
+  ParallelRows(
+      0, box.Columns,
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        for (std::int32_t u = std::int32_t(first); u < last; ++u) {
+          const double dx = u - a + 0.5;
+          for (std::int32_t i = 0; i < box.Rows; ++i) {
+            const double dy = b - i - 0.5;
+            std::int32_t sx = box.X0 + u, sy = box.Y0 + i;
+            if (b * b - b * b * dx * dx / (a * a) > dy * dy) {
+              const double z = std::min(a, b) * std::sqrt(1 - dx * dx / (a * a) - dy * dy / (b * b));
+              sx = TruncClamped(box.X0 + std::trunc(a + Refract(dx, z, index)), 0, maxX);
+              sy = TruncClamped(box.Y0 + std::trunc(b - Refract(dy, z, index)), 0, maxY);
+            }
+            std::memcpy(result.RowStart(i) + 3 * std::size_t(u), bmp.RowStart(sy) + 3 * std::size_t(sx), 3);
+          }
+          done(u);
+        }
+      },
+      [&](std::int64_t u) { progress.Report(int((u + 1) * 100 / box.Columns)); }, MinRowsPerThread(box.Rows));
   for (std::int32_t i = 0; i < box.Rows; ++i)
     std::memcpy(bmp.RowStart(box.Y0 + i) + 3 * std::size_t(box.X0), result.RowStart(i),
                 3 * std::size_t(box.Columns));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imageio/parallel.h"
+
 namespace pictavo {
 
 namespace {
@@ -16,24 +18,24 @@ bool Better(std::uint8_t candidate, std::uint8_t current) {
   return Max ? candidate > current : candidate < current;
 }
 
-// One pass over the region. Rows are read into a ring of 2 * size + 1 rows as the window
-// reaches them, each with its colours, so a pass needs memory for the window's rows only
-// and the image can be overwritten row by row behind it.
+// One pass over a band of the region's rows, reading `source` and writing `dest`. Rows are
+// read into a ring of 2 * size + 1 rows as the window reaches them, each with its colours,
+// so a band needs memory for the window's rows only.
 class TMorphPass {
  public:
-  TMorphPass(TBitmap& bmp, const TRect& r, std::int32_t size)
-      : bmp_(bmp), r_(r), size_(size), w_(r.Width()), h_(r.Height()),
+  TMorphPass(const TBitmap& source, TBitmap& dest, const TRect& r, std::int32_t size)
+      : src_(source), bmp_(dest), r_(r), size_(size), w_(r.Width()), h_(r.Height()),
         ringRows_(std::min<std::int64_t>(2 * std::int64_t(size) + 1, h_)),
         colours_(std::size_t(w_) * ringRows_ * 3), rowGray_(std::size_t(w_) * ringRows_),
         rowColumn_(std::size_t(w_) * ringRows_), gray_(std::size_t(w_)),
         best_(std::size_t(w_)), bestRow_(std::size_t(w_)), bestColumn_(std::size_t(w_)) {}
 
-  template <bool Max>
-  void Run(const TWorkerProgress& progress, std::int32_t pass, double step) {
-    std::int32_t loaded = 0;
-    for (std::int32_t y = 0; y < h_; ++y) {
+  // Rows first..last - 1 of the region; done(y) after each.
+  template <bool Max, typename Done>
+  void Run(std::int32_t first, std::int32_t last, Done done) {
+    std::int32_t loaded = std::max(0, first - size_);
+    for (std::int32_t y = first; y < last; ++y) {
       const std::int32_t top = std::max(0, y - size_), bottom = std::min(h_ - 1, y + size_);
-      // Rows below y are still the pass's input in the image.
       for (; loaded <= bottom; ++loaded) LoadRow<Max>(loaded);
       // The reference starts past every real value, so a window of all-extreme pixels
       // keeps the pixel's own colour.
@@ -52,7 +54,7 @@ class TMorphPass {
       }
       std::uint8_t* out = bmp_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left);
       for (std::int32_t x = 0; x < w_; ++x) std::memcpy(out + 3 * x, Colours(bestRow_[x]) + 3 * bestColumn_[x], 3);
-      progress.Report(int(std::trunc((y + pass * h_ + 1) * step)));
+      done(y);
     }
   }
 
@@ -67,7 +69,7 @@ class TMorphPass {
   template <bool Max>
   void LoadRow(std::int32_t y) {
     std::uint8_t* colours = Colours(y);
-    std::memcpy(colours, bmp_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left), std::size_t(w_) * 3);
+    std::memcpy(colours, src_.RowStart(r_.Top + y) + 3 * std::size_t(r_.Left), std::size_t(w_) * 3);
     for (std::int32_t x = 0; x < w_; ++x) gray_[x] = GrayValue(colours[3 * x + 2], colours[3 * x + 1], colours[3 * x]);
     std::uint8_t* outGray = RowGray(y);
     std::int32_t* outColumn = RowColumn(y);
@@ -81,6 +83,7 @@ class TMorphPass {
     }
   }
 
+  const TBitmap& src_;
   TBitmap& bmp_;
   TRect r_;
   std::int32_t size_, w_, h_;
@@ -94,6 +97,22 @@ class TMorphPass {
   std::vector<std::int32_t> bestRow_, bestColumn_;
 };
 
+// One pass over the whole region in bands of rows, one band a thread, each reading the
+// region as it was before the pass.
+void RunPass(TBitmap& bmp, const TRect& r, std::int32_t size, bool max, const TWorkerProgress& progress,
+             std::int32_t pass, double step) {
+  const TBitmap source = bmp;
+  ParallelRows(
+      0, r.Height(),
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        TMorphPass band(source, bmp, r, size);
+        if (max) band.Run<true>(std::int32_t(first), std::int32_t(last), done);
+        else band.Run<false>(std::int32_t(first), std::int32_t(last), done);
+      },
+      [&](std::int64_t y) { progress.Report(int(std::trunc((double(y) + pass * r.Height() + 1) * step))); },
+      MinRowsPerThread(std::int64_t(r.Width()) * (2 * size + 1)));
+}
+
 }  // namespace
 
 void MorphFilter(TBitmap& bmp, std::int32_t size, std::int32_t kind, const TRect& region,
@@ -106,13 +125,9 @@ void MorphFilter(TBitmap& bmp, std::int32_t size, std::int32_t kind, const TRect
   const bool twoPasses = kind >= mkOpening;
   double step = 100.0 / (r.Height() - 1 + 0.5);
   if (twoPasses) step /= 2;
-  TMorphPass pass(bmp, r, s);
   const bool firstIsMax = kind == mkMaximum || kind == mkClosing;
-  if (firstIsMax) pass.Run<true>(progress, 0, step);
-  else pass.Run<false>(progress, 0, step);
-  if (!twoPasses) return;
-  if (firstIsMax) pass.Run<false>(progress, 1, step);
-  else pass.Run<true>(progress, 1, step);
+  RunPass(bmp, r, s, firstIsMax, progress, 0, step);
+  if (twoPasses) RunPass(bmp, r, s, !firstIsMax, progress, 1, step);
 }
 
 }  // namespace pictavo

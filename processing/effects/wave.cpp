@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "imageio/parallel.h"
 #include "processing/effects/distortions.h"
 
 namespace pictavo {
@@ -51,27 +52,32 @@ void Wave(TBitmap& bmp, const TWaveParams& params, const TWorkerProgress& progre
   const double sx = h > w ? double(h) / w : 1.0, sy = w > h ? double(w) / h : 1.0;
   const double phase = params.Phase * std::numbers::pi / 180;
   const double amplitude = params.Amplitude;
-  for (std::int32_t r = 0; r < h; ++r) {
-    std::uint8_t* out = bmp.RowStart(h - 1 - r);
-    const double dy = (r - cy) * sy;
-    for (std::int32_t x = 0; x < w; ++x, out += 3) {
-      const double dx = (x - cx) * sx;
-      const double d = std::sqrt(dx * dx + dy * dy);
-      const double wv = std::sin(d / (2.0 * params.WaveLength) * 2 * std::numbers::pi + phase);
-      double X, Y;
-      if (params.Reflective) {
-        const double s = std::abs(wv) * amplitude;
-        X = cx + dx * s / sx;
-        Y = cy + dy * s / sy;
-      } else {
-        const double s = wv * amplitude;
-        X = (s + dx) / sx + cx;
-        Y = (s + dy) / sy + cy;
-      }
-      Sample(src, w, h, X, Y, out);
-    }
-    progress.Report(int(std::int64_t(r) * 100 / h));
-  }
+  ParallelRows(
+      0, h,
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        for (std::int32_t r = std::int32_t(first); r < last; ++r) {
+          std::uint8_t* out = bmp.RowStart(h - 1 - r);
+          const double dy = (r - cy) * sy;
+          for (std::int32_t x = 0; x < w; ++x, out += 3) {
+            const double dx = (x - cx) * sx;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const double wv = std::sin(d / (2.0 * params.WaveLength) * 2 * std::numbers::pi + phase);
+            double X, Y;
+            if (params.Reflective) {
+              const double s = std::abs(wv) * amplitude;
+              X = cx + dx * s / sx;
+              Y = cy + dy * s / sy;
+            } else {
+              const double s = wv * amplitude;
+              X = (s + dx) / sx + cx;
+              Y = (s + dy) / sy + cy;
+            }
+            Sample(src, w, h, X, Y, out);
+          }
+          done(r);
+        }
+      },
+      [&](std::int64_t r) { progress.Report(int(r * 100 / h)); }, MinRowsPerThread(w));
 }
 
 }  // namespace pictavo

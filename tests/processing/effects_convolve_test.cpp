@@ -38,6 +38,17 @@ TEST(Convolve3x3, MatchesTheDirectSumForPresetsAndExtremeCoefficients) {
   filters.push_back({{0, 0, 0, 0, kMin, 0, 0, 0, 0}, -1});
   filters.push_back({{kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax}, kMin});
   filters.push_back({{3, -7, 2, 1, 1, 1, 9, 0, -4}, -3});
+  // The largest coefficients that still sum in 32 bits, with odd divisors of every size:
+  // the quotient must stay the truncated integer one.
+  std::mt19937 random(11);
+  const std::int32_t narrow = kMax / (9 * 255);
+  std::uniform_int_distribution<std::int32_t> coefficient(-narrow, narrow), divisor(-kMax, kMax);
+  for (int k = 0; k < 12; ++k) {
+    TConvolutionFilter f;
+    for (std::int32_t& c : f.Coefficients) c = coefficient(random);
+    f.Divisor = k < 4 ? 2 * k + 3 : divisor(random) | 1;
+    filters.push_back(f);
+  }
   for (const TConvolutionFilter& f : filters)
     for (const TRect& r : {WholeImage(source), TRect{3, 2, 11, 9}, TRect{22, 16, 23, 17}}) {
       TBitmap bmp = source;
