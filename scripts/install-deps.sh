@@ -12,6 +12,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
       imagemagick netpbm libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl
       libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool
       dbus-daemon gsettings-desktop-schemas)
+# Unpacks Debian's libpng source for the instrumented fuzz build.
+test+=(dpkg-dev)
 # The metainfo validator and the manual page's renderer.
 test+=(appstream groff-base)
 want=("${build[@]}")
