@@ -25,8 +25,9 @@ apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work"
 
 version=""
 if apt-get "${apt_private[@]}" update >"$work/apt.log" 2>&1; then
-  version=$(apt-cache "${apt_private[@]}" showsrc --only-source libpng1.6 |
-            sed -n 's/^Version: //p' | sort -V | tail -1)
+  # apt-get update succeeds even when nothing could be fetched: no list, no version.
+  version=$(apt-cache "${apt_private[@]}" showsrc --only-source libpng1.6 2>>"$work/apt.log" |
+            sed -n 's/^Version: //p' | sort -V | tail -1) || version=""
 fi
 wanted="$version $cc $cflags"
 if [ -f "$library" ] && { [ -z "$version" ] || [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ]; }; then
