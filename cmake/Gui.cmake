@@ -97,6 +97,12 @@ if(PICTAVO_TESTS)
       set_tests_properties(gui.${stem}.session_bus PROPERTIES LABELS gui
           ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")
     endforeach()
+    # The screenshot portal played by a stand-in, on a bus that cannot start the real one.
+    add_test(NAME gui.capture_portal_test.session_bus
+             COMMAND ${DBUS_RUN_SESSION} --config-file=${CMAKE_SOURCE_DIR}/tests/gui/private_session_bus.conf
+                     -- $<TARGET_FILE:test_gui_capture_portal_test>)
+    set_tests_properties(gui.capture_portal_test.session_bus PROPERTIES LABELS gui
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICTAVO_TEST_SESSION_BUS=1")
   endif()
 
   # Screen capture on a real X display with a window manager.
@@ -114,6 +120,16 @@ if(PICTAVO_TESTS)
     set_tests_properties(gui.capture_on_display.hidpi PROPERTIES LABELS "gui;display" TIMEOUT 180 SKIP_RETURN_CODE 77
         RUN_SERIAL TRUE ENVIRONMENT "QT_SCALE_FACTOR=2;CAPTURE_SCREEN=2560x2048x24")
   endif()
+
+  # Screen capture on a headless Wayland desktop through the real portal; skipped (77)
+  # where the compositor or the portal is not installed.
+  add_executable(test_gui_capture_on_wayland ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_wayland.cpp)
+  set_target_properties(test_gui_capture_on_wayland PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_gui_capture_on_wayland PRIVATE pictavo_gui_test_support)
+  add_test(NAME gui.capture_on_wayland
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/capture_on_wayland.sh $<TARGET_FILE:test_gui_capture_on_wayland>)
+  set_tests_properties(gui.capture_on_wayland PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77
+      RUN_SERIAL TRUE)
 endif()
 
 if(PICTAVO_BENCH)

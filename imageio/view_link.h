@@ -41,6 +41,14 @@ class TViewLink {
   void AddObserver(TViewObserver* o);
   void RemoveObserver(TViewObserver* o);
 
+  // A dialog working on a copy of the image locks the canvas while it is open, so that
+  // nothing edits the image or the selection it will write its result back through.
+  void LockCanvas() { ++canvasLocks_; }
+  void UnlockCanvas() {
+    if (canvasLocks_ > 0) --canvasLocks_;
+  }
+  bool CanvasLocked() const { return canvasLocks_ > 0; }
+
  protected:
   void NotifyImageReplaced();
   // Views call this first thing in their destructor; the base destructor calls it again
@@ -51,6 +59,7 @@ class TViewLink {
 
  private:
   std::vector<TViewObserver*> observers_;
+  int canvasLocks_ = 0;
 };
 
 // A view without a window: owns its image and masks.

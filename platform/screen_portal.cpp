@@ -4,7 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <QFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -19,10 +21,23 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 // A picker waits on the user; the whole screen should come back at once.
 constexpr int kPickerTimeoutMs = 5 * 60 * 1000;
 constexpr int kScreenTimeoutMs = 30 * 1000;
+// The portal may be started by our first call, and some take half a minute to come up.
+constexpr int kCallTimeoutMs = 90 * 1000;
 
 bool ConnectAnswer(QDBusConnection& bus, const QString& path, TPortalAnswer& answer) {
   return bus.connect(kService, path, kRequestInterface, "Response", &answer,
                      SLOT(Response(uint, QVariantMap)));
+}
+
+// Sends the call and waits for its reply, repainting but taking no input meanwhile.
+QDBusMessage CallWithoutInput(QDBusConnection& bus, const QDBusMessage& call) {
+  QDBusPendingCallWatcher watcher(bus.asyncCall(call, kCallTimeoutMs));
+  if (!watcher.isFinished()) {
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    RunWithoutInput(loop, kCallTimeoutMs + 1000);
+  }
+  return watcher.reply();
 }
 
 }  // namespace
@@ -57,7 +72,9 @@ TScreenGrab TPortalScreen::Screenshot(bool interactive) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, "/org/freedesktop/portal/desktop",
                                                      "org.freedesktop.portal.Screenshot", "Screenshot");
   call << QString() << QVariantMap{{"handle_token", token}, {"interactive", interactive}, {"modal", true}};
-  const QDBusMessage reply = bus.call(call);
+  const QDBusMessage reply = CallWithoutInput(bus, call);
+  if (reply.errorName() == QDBusError::errorString(QDBusError::NoReply) || reply.type() == QDBusMessage::InvalidMessage)
+    return TScreenGrab::Failed("The desktop portal did not answer.");
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
     return TScreenGrab::Failed("The desktop portal refused the screenshot: " + reply.errorMessage());
   // Older portals choose the path themselves.
@@ -73,7 +90,9 @@ TScreenGrab TPortalScreen::Screenshot(bool interactive) {
   if (answer.Code == 1) return TScreenGrab::Cancelled();
   if (answer.Code != 0) return TScreenGrab::Failed("The desktop portal could not take the screenshot.");
   const QString file = QUrl(answer.Results.value("uri").toString()).toLocalFile();
-  QImage picture(file);
+  const QImage picture(file);
+  // The file was written for this request only: the picture goes into a document.
+  if (!file.isEmpty()) QFile::remove(file);
   if (picture.isNull()) return TScreenGrab::Failed("The desktop portal's screenshot could not be read: " + file);
   return {picture, {}};
 }

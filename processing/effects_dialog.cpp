@@ -11,6 +11,24 @@ namespace pictavo {
 
 namespace {
 
+// Keeps the attached view's canvas locked for as long as it lives. The view is unlocked
+// only while the component still shows it: a view destroyed meanwhile is not touched.
+class TCanvasLock {
+ public:
+  explicit TCanvasLock(const TImageProc& proc) : proc_(proc), view_(proc.AttachedView()) {
+    if (view_) view_->LockCanvas();
+  }
+  ~TCanvasLock() {
+    if (view_ && proc_.AttachedView() == view_) view_->UnlockCanvas();
+  }
+  TCanvasLock(const TCanvasLock&) = delete;
+  TCanvasLock& operator=(const TCanvasLock&) = delete;
+
+ private:
+  const TImageProc& proc_;
+  TViewLink* view_;
+};
+
 TEffectsDialogRunner& Runner() {
   static TEffectsDialogRunner runner;
   return runner;
@@ -53,6 +71,7 @@ bool TImageProc::ShowEffectsDialog(std::uint16_t pages) {
   if (!image_ || image_->PixelFormat() != pxRgb24 || (image_->Width() < 2 && image_->Height() < 2)) return false;
   const TEffectsDialogRunner& run = EffectsDialogRunner();
   if (!run) return false;
+  const TCanvasLock lock(*this);
   TSelectionBounds sel;
   GetSelectionBounds(sel);
   TEffectsSession session;
@@ -60,9 +79,11 @@ bool TImageProc::ShowEffectsDialog(std::uint16_t pages) {
   session.Pages = pages;
   session.LockPreview = (PreviewOptions & edoLockPreview) != 0;
   session.Language = UiLanguage;
+  session.Font = PreviewFont;
   session.Background = Background();
   session.Progress = Progress();
-  if (!run(*this, session)) return false;
+  // The document may have been closed while the dialog was open.
+  if (!run(*this, session) || !image_) return false;
   RecordUndoIfAuto();
   MergeEffectsResult(*image_, session.Source, sel.HasShape() ? sel.Mask : nullptr, sel.X1, sel.Y1);
   RefreshTarget();

@@ -4,6 +4,7 @@
 // when the program starts, so the component stays free of any toolkit.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "imageio/bitmap.h"
 #include "imageio/image_io.h"
@@ -38,6 +39,8 @@ struct TEffectsSession {
   std::uint16_t Pages = kAllEffectsPages;
   bool LockPreview = false;
   TUiLanguage Language = ulSystem;
+  // As QFont::toString writes it; empty for the default font.
+  std::string Font;
   // Filled areas of rotations take this colour.
   TColor Background = clWhite;
   // Reported only while OK applies the effect to the full-size source.

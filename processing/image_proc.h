@@ -5,6 +5,7 @@
 // undo, selection handling and change notification.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "imageio/bitmap.h"
 #include "imageio/image_io.h"
@@ -51,6 +52,8 @@ class TImageProc : public TViewObserver {
   // raised with the dialog before it is shown.
   TUiLanguage UiLanguage = ulSystem;
   std::uint8_t PreviewOptions = 0;
+  // The effects dialog's font as Qt writes one (QFont::toString); empty for the default.
+  std::string PreviewFont;
   std::function<void(TImageProc& sender, TfrmEffects& form)> OnPreview;
   // Where the clipboard operations go; without one they do nothing.
   TClipboard* Clipboard = nullptr;

@@ -11,7 +11,8 @@ build=(build-essential cmake pkg-config ninja-build
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
       imagemagick netpbm libtiff-tools libjpeg-turbo-progs libimage-exiftool-perl
       libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool
-      dbus-daemon gsettings-desktop-schemas)
+      dbus-daemon gsettings-desktop-schemas
+      sway grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk qt6-wayland)
 # Unpacks Debian's libpng source for the instrumented fuzz build.
 test+=(dpkg-dev)
 # The metainfo validator and the manual page's renderer.

@@ -165,7 +165,7 @@ void TImageView::resizeEvent(QResizeEvent* event) {
 void TImageView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TImageView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || image_.Empty()) {
+  if (event->button() != Qt::LeftButton || image_.Empty() || CanvasLocked()) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The image view: shows a document's raster with zoom and scrolling, paints a chessboard
-// around it, lets the user draw a rectangle selection with the left button and opens the
-// document's context menu with the right one. It owns the image and its masks, which the
-// I/O and processing components reach through TViewLink.
+// around it, lets the user draw a rectangle selection with the left button (not while its
+// canvas is locked) and opens the document's context menu with the right one. It owns
+// the image and its masks, which the I/O and processing components reach through
+// TViewLink.
 #include <QAbstractScrollArea>
 #include <QMenu>
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
@@ -9,8 +10,24 @@
 
 namespace pictavo {
 
+namespace {
+
+// The style the slider would have, with a thumb 10 pixels long.
+class TThumbLengthStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    return metric == PM_SliderLength ? kThumbLength : QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  static constexpr int kThumbLength = 10;
+};
+
+}  // namespace
+
 TSliderEdit::TSliderEdit(int minimum, int maximum, QWidget* parent, int scale)
     : QWidget(parent), slider_(new QSlider(Qt::Horizontal)), edit_(new QLineEdit), scale_(scale) {
+  auto* thumb = new TThumbLengthStyle;
+  thumb->setParent(slider_);
+  slider_->setStyle(thumb);
   slider_->setRange(minimum, maximum);
   slider_->setValue(std::clamp(0, minimum, maximum));
   edit_->setMaximumWidth(64);

@@ -46,6 +46,13 @@ class CaptureDialogTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // On the offscreen platform and outside a Wayland session neither X11 nor the portal
+  // can capture, whatever desktop the tests were started from.
+  void initTestCase() {
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
+  }
+
   void DialogTextsAndControls() {
     TfrmCapture dialog(nullptr);
     QCOMPARE(dialog.windowTitle(), QString("Screen Capture"));

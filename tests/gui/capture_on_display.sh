@@ -19,6 +19,8 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { echo "FAIL: openbox did not start"; exit 1; }
+# The X11 path, even when the tests were started from a Wayland desktop.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 QT_QPA_PLATFORM=xcb "$@"
 status=$?
 kill $wm 2>/dev/null

@@ -10,10 +10,12 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <stdexcept>
 
 #include "gui/gui_test_support.h"
 #include "imageio/language_table.h"
@@ -186,6 +188,72 @@ class EffectsDialogTest : public QObject {
     QCOMPARE(form.Params().Contrast, -40);
     contrast->Slider()->setValue(-7);
     QCOMPARE(contrast->Edit()->text(), QString("-7"));
+  }
+
+  void SlidersHaveThumbsTenPixelsLong() {
+    TOpenForm open(20, 20);
+    const QList<QSlider*> sliders = open.Form->findChildren<QSlider*>();
+    QVERIFY(!sliders.isEmpty());
+    for (QSlider* slider : sliders) {
+      QStyleOptionSlider option;
+      option.initFrom(slider);
+      option.orientation = slider->orientation();
+      option.minimum = slider->minimum();
+      option.maximum = slider->maximum();
+      option.sliderPosition = option.sliderValue = slider->value();
+      const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+      QCOMPARE(thumb.width(), 10);
+    }
+  }
+
+  // The component's font is the dialog's; while the dialog is open the document's view
+  // takes no selection, and it is unlocked however the dialog ends.
+  void TheViewIsLockedWhileTheDialogIsOpen_data() {
+    QTest::addColumn<QString>("ending");
+    for (const char* ending : {"ok", "cancel", "close", "exception"}) QTest::newRow(ending) << QString(ending);
+  }
+  void TheViewIsLockedWhileTheDialogIsOpen() {
+    QFETCH(QString, ending);
+    TImageView view;
+    const TBitmap picture = Pattern(40, 30);
+    view.AssignBitmap(&picture);
+    view.resize(200, 150);
+    view.show();
+    const auto drag = [&view] {
+      QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+      QTest::mouseMove(view.viewport(), QPoint(30, 25));
+      QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(30, 25));
+      return view.SelectionPresent();
+    };
+    TImageProc proc;
+    proc.SetAttachedView(&view);
+    proc.PreviewFont = QFont("Sans", 15).toString().toStdString();
+    bool lockedWhileOpen = false, selectedWhileOpen = true;
+    int pointSize = 0;
+    proc.OnPreview = [&](TImageProc&, TfrmEffects& form) {
+      if (ending == "exception") throw std::runtime_error("preview handler failed");
+      QTimer::singleShot(0, &form, [&] {
+        lockedWhileOpen = view.CanvasLocked();
+        pointSize = form.font().pointSize();
+        selectedWhileOpen = drag();
+        if (ending == "ok") form.accept();
+        if (ending == "cancel") form.reject();
+        form.close();
+      });
+    };
+    bool thrown = false;
+    try {
+      proc.ShowEffectsDialog(kColorAdjustPages);
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    QCOMPARE(thrown, ending == "exception");
+    QVERIFY(!view.CanvasLocked());
+    QVERIFY(drag());
+    if (thrown) return;
+    QVERIFY(lockedWhileOpen);
+    QVERIFY(!selectedWhileOpen);
+    QCOMPARE(pointSize, 15);
   }
 
   void OkOnAnEllipseChangesOnlyItsInside() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <stdexcept>
 
 #include "processing/colour_adjust.h"
 #include "processing/effects_dialog.h"
@@ -129,6 +131,38 @@ TEST_F(EffectsDialogRun, DialogSeesTheSelectionBoxAndItsOptions) {
   EXPECT_EQ(seen.Pages, kEffectsPages);
   EXPECT_TRUE(seen.LockPreview);
   EXPECT_EQ(seen.Language, ulGerman);
+}
+
+// The view stays locked for exactly as long as the dialog runs, whichever way it ends;
+// a document closed meanwhile is neither written to nor unlocked.
+TEST(EffectsDialogLock, TheViewIsLockedOnlyWhileTheDialogRuns) {
+  enum TEnding { eOk, eCancel, eThrow, eViewClosed };
+  for (TEnding ending : {eOk, eCancel, eThrow, eViewClosed}) {
+    auto view = std::make_unique<THeadlessView>();
+    view->Image() = test::PatternBitmap(8, 6, 3);
+    TImageProc proc;
+    proc.SetAttachedView(view.get());
+    bool lockedInside = false;
+    RegisterEffectsDialog([&](TImageProc& p, TEffectsSession&) {
+      lockedInside = p.AttachedView() && p.AttachedView()->CanvasLocked();
+      if (ending == eThrow) throw std::runtime_error("dialog failed");
+      if (ending == eViewClosed) view.reset();
+      return ending != eCancel;
+    });
+    bool result = false;
+    if (ending == eThrow) {
+      EXPECT_THROW(proc.ShowEffectsDialog(1), std::runtime_error);
+    } else {
+      result = proc.ShowEffectsDialog(1);
+    }
+    EXPECT_TRUE(lockedInside) << ending;
+    EXPECT_EQ(result, ending == eOk) << ending;
+    if (view) {
+      EXPECT_FALSE(view->CanvasLocked()) << ending;
+    }
+    EXPECT_EQ(view == nullptr, ending == eViewClosed);
+  }
+  RegisterEffectsDialog(nullptr);
 }
 
 TEST(EffectsPreviewMapping, PicksInvertTheZoomMappingOnScrolledViews) {
