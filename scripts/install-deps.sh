@@ -13,6 +13,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
       libvips-tools hyperfine poppler-utils sane-utils xclip x11-utils xdotool
       dbus-daemon gsettings-desktop-schemas
       sway grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk qt6-wayland)
+# Unpacks Debian's libpng source for the instrumented fuzz build.
+test+=(dpkg-dev)
 # The metainfo validator and the manual page's renderer.
 test+=(appstream groff-base)
 want=("${build[@]}")
