@@ -1,49 +1,38 @@
 #include "formats/gifemit.h"
 
 #include <array>
+#include <vector>
+
+#include "formats/gif_rows.h"
 
 namespace pictavo {
 
 namespace {
 
-// Visits the pixels in the order a decoder expects them: row-major, or the rows of
-// the four interlace passes (every 8th from 0, every 8th from 4, every 4th from 2,
-// every 2nd from 1).
+// Visits the pixels in the order a decoder expects them.
 class TPixelOrder {
  public:
   TPixelOrder(const std::uint8_t* indices, std::int32_t width, std::int32_t height, bool interlaced)
-      : indices_(indices), width_(width), height_(height), interlaced_(interlaced) {}
+      : indices_(indices), width_(width), rows_(GifRowOrder(height, interlaced)) {}
 
   // False once every pixel was given.
   bool NextPixel(std::uint8_t& value) {
     if (x_ == width_) {
       x_ = 0;
-      if (!NextRow()) return false;
+      ++row_;
     }
-    if (row_ >= height_) return false;
-    value = indices_[std::int64_t(row_) * width_ + x_];
+    if (row_ >= rows_.size()) return false;
+    value = indices_[std::int64_t(rows_[row_]) * width_ + x_];
     ++x_;
     return true;
   }
 
  private:
-  bool NextRow() {
-    if (!interlaced_) return ++row_ < height_;
-    static constexpr std::array<std::int32_t, 4> kStep = {8, 8, 4, 2};
-    static constexpr std::array<std::int32_t, 4> kStart = {0, 4, 2, 1};
-    row_ += kStep[pass_];
-    while (row_ >= height_) {
-      if (++pass_ == 4) return false;
-      row_ = kStart[pass_];
-    }
-    return true;
-  }
-
   const std::uint8_t* indices_;
-  std::int32_t width_, height_;
-  bool interlaced_;
-  std::int32_t row_ = 0, x_ = 0;
-  int pass_ = 0;
+  std::int32_t width_;
+  std::vector<std::int32_t> rows_;
+  std::size_t row_ = 0;
+  std::int32_t x_ = 0;
 };
 
 std::uint32_t IntegerSquareRoot(std::uint32_t x) {
