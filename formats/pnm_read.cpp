@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/pnm_swap.h"
+#include "formats/rgb_swap.h"
 
 namespace pictavo {
 

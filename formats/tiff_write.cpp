@@ -8,6 +8,7 @@
 #include "formats/quantize.h"
 #include "formats/tiff.h"
 #include "formats/tiff_convert.h"
+#include "formats/rgb_swap.h"
 #include "formats/tiff_deflate.h"
 #include "formats/tiff_rows.h"
 #include "formats/tiff_tags.h"
@@ -119,11 +120,7 @@ void StoreRow(const TBitmap& image, std::int32_t y, TWriteKind kind, std::uint8_
       std::copy(s, s + (w + 7) / 8, out);
       break;
     case wkRgb:
-      for (std::int32_t x = 0; x < w; ++x, s += 3, out += 3) {
-        out[0] = s[2];
-        out[1] = s[1];
-        out[2] = s[0];
-      }
+      SwapRedBlue(s, out, std::size_t(w));
       break;
     case wkCmyk:
       for (std::int32_t x = 0; x < w; ++x, s += 3, out += 4) {
