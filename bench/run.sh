@@ -11,6 +11,9 @@
 #   BENCH_INPUTS  folder that keeps the made inputs between runs (default: a temporary one)
 #   BENCH_BIG=1   also the large-image rows (1 to 260 million pixels; needs about 4 GB of disk)
 #   BENCH_ONLY    a regular expression: run only the rows whose name matches
+# Outputs go to memory (/dev/shm) where there is one, so that the disk's write-back does
+# not decide the race. The cpu column is the ratio of user + system time, steadier than
+# the wall-clock median on a busy machine.
 set -euo pipefail
 cli=$(realpath "${1:-build/pictavo-cli}")
 runs=${2:-5}
@@ -18,7 +21,8 @@ for tool in hyperfine jq convert vips djpeg cjpeg tiffcp /usr/bin/time "$cli"; d
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 2; }
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+out=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "$work")")
+trap 'rm -rf "$work" "$out"' EXIT
 inputs=${BENCH_INPUTS:-$work/inputs}
 mkdir -p "$inputs"
 only=${BENCH_ONLY:-.}
@@ -45,7 +49,7 @@ printf '3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n' >"$work/box.mat"
 
 # ---- rows -----------------------------------------------------------------------------
 table="$work/table.md"
-printf '| row | ours (s) | peer (s) | ratio | goal | ours MB | peer MB |\n|---|---:|---:|---:|---:|---:|---:|\n' >"$table"
+printf '| row | ours (s) | peer (s) | ratio | goal | cpu ratio | ours MB | peer MB |\n|---|---:|---:|---:|---:|---:|---:|---:|\n' >"$table"
 
 peak_mb() {  # COMMAND...: the command's peak resident memory in MB
   /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1 || true
@@ -53,6 +57,7 @@ peak_mb() {  # COMMAND...: the command's peak resident memory in MB
 }
 
 median() { jq ".results[$2].median" "$1"; }
+cpu() { jq ".results[$2] | .user + .system" "$1"; }
 
 # row NAME GOAL OURS-COMMAND -- PEER-COMMAND (commands as words, no shell)
 row() {
@@ -69,11 +74,11 @@ row() {
   local a b
   a=$(median "$json" 0)
   b=$(median "$json" 1)
-  printf '| %s | %.3f | %.3f | %.2f | %s | %s | %s |\n' "$name" "$a" "$b" "$(jq -n "$a / $b")" "$goal" \
-    "$(peak_mb "${ours[@]}")" "$(peak_mb "${peer[@]}")" | tee -a "$table"
+  printf '| %s | %.3f | %.3f | %.2f | %s | %.2f | %s | %s |\n' "$name" "$a" "$b" "$(jq -n "$a / $b")" "$goal" \
+    "$(jq -n "$(cpu "$json" 0) / $(cpu "$json" 1)")" "$(peak_mb "${ours[@]}")" "$(peak_mb "${peer[@]}")" | tee -a "$table"
 }
 
-o=$work/o
+o=$out/o
 single=(env PICTAVO_THREADS=1 VIPS_CONCURRENCY=1 OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1)
 
 # One thread on both sides.
@@ -112,7 +117,7 @@ row "4096² fft forward and back" "≤ 0.3" "$cli" convert "$in/gray4096.ppm" "$
 row "gif 256 colours (time)" "≤ 0.5" "$cli" convert "$in/photo.jpg" "$o.gif" --param BitsPerSample=8 \
   -- convert "$in/photo.jpg" -colors 256 "$o-peer.gif"
 if [[ "gif 256 colours (size)" =~ $only ]]; then
-  printf '| gif 256 colours (size, MB) | %.2f | %.2f | %.2f | ≤ 1.0 | | |\n' "$(jq -n "$(stat -c %s "$o.gif") / 1e6")" \
+  printf '| gif 256 colours (size, MB) | %.2f | %.2f | %.2f | ≤ 1.0 | | | |\n' "$(jq -n "$(stat -c %s "$o.gif") / 1e6")" \
     "$(jq -n "$(stat -c %s "$o-peer.gif") / 1e6")" "$(jq -n "$(stat -c %s "$o.gif") / $(stat -c %s "$o-peer.gif")")" \
     | tee -a "$table"
 fi
@@ -124,7 +129,7 @@ memory_row() {  # NAME LIMIT-MIB COMMAND...
   [[ $name =~ $only ]] || return 0
   local mb
   mb=$(peak_mb "$@")
-  printf '| %s (peak MB) | %s | %s | %.2f | ≤ 1.0 | | |\n' "$name" "$mb" "$limit" "$(jq -n "$mb / $limit")" | tee -a "$table"
+  printf '| %s (peak MB) | %s | %s | %.2f | ≤ 1.0 | | | |\n' "$name" "$mb" "$limit" "$(jq -n "$mb / $limit")" | tee -a "$table"
 }
 raster=$((6000 * 4000 * 3 / 1048576))
 memory_row "jpeg → ppm ≤ 1.1 raster + 16" "$(jq -n "($raster * 1.1 + 16) | floor")" "$cli" convert "$in/photo.jpg" "$o.ppm"
@@ -134,16 +139,18 @@ memory_row "rotate 30° ≤ in + out + 16" "$((raster + 7196 * 6464 * 3 / 104857
 
 # ---- large images: time per pixel from 1 to 260 million pixels --------------------------
 if [ "${BENCH_BIG:-0}" = 1 ]; then
-  printf '\n| large image | Mpixel | seconds | ns/pixel | ÷ 24 Mpixel | peak MB | raster MB |\n|---|---:|---:|---:|---:|---:|---:|\n' \
-    >>"$table"
-  for size in 1224x816 6000x4000 12000x8000 20000x13000; do
+  printf '\n| large image | Mpixel | seconds | ns/pixel | cpu ns/pixel | cpu ÷ 24 Mpixel | peak MB | raster MB |\n' >>"$table"
+  printf '|---|---:|---:|---:|---:|---:|---:|---:|\n' >>"$table"
+  # The 24-million-pixel case first: the others are compared with it.
+  sizes=(6000x4000 1224x816 12000x8000 20000x13000)
+  for size in "${sizes[@]}"; do
     w=${size%x*} h=${size#*x}
     make_input "big_$size.jpg" vips resize "$in/photo.jpg" "$in/big_$size.jpg[Q=90]" "$(jq -n "$w / 6000")" \
       --vscale "$(jq -n "$h / 4000")"
   done
   for case in ppm shrink; do
     base=
-    for size in 1224x816 6000x4000 12000x8000 20000x13000; do
+    for size in "${sizes[@]}"; do
       w=${size%x*} h=${size#*x}
       if [ $case = ppm ]; then
         cmd=("$cli" convert "$in/big_$size.jpg" "$o.ppm")
@@ -153,10 +160,11 @@ if [ "${BENCH_BIG:-0}" = 1 ]; then
       hyperfine -N --style none --warmup 1 --runs 3 --export-json "$work/big.json" "${cmd[*]}" >/dev/null
       t=$(median "$work/big.json" 0)
       ns=$(jq -n "$t * 1e9 / ($w * $h)")
-      [ "$size" = 6000x4000 ] && base=$ns
-      printf '| jpeg → %s | %.0f | %.3f | %.2f | %s | %s | %s |\n' "$case" "$(jq -n "$w * $h / 1e6")" "$t" "$ns" \
-        "${base:+$(jq -n "$ns / $base * 100 | round / 100")}" "$(peak_mb "${cmd[@]}")" "$((w * h * 3 / 1048576))" \
-        | tee -a "$table"
+      cpuns=$(jq -n "$(cpu "$work/big.json" 0) * 1e9 / ($w * $h)")
+      [ -n "$base" ] || base=$cpuns
+      printf '| jpeg → %s | %.0f | %.3f | %.2f | %.2f | %.2f | %s | %s |\n' "$case" "$(jq -n "$w * $h / 1e6")" "$t" "$ns" \
+        "$cpuns" "$(jq -n "$cpuns / $base")" "$(peak_mb "${cmd[@]}")" "$((w * h * 3 / 1048576))" | tee -a "$table"
+      rm -f "$o.ppm" "$o.jpg"
     done
   done
 fi
