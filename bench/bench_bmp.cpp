@@ -47,7 +47,7 @@ void BM_ReadBmp24(benchmark::State& state) {
     TBitmap bitmap;
     TImageParams params;
     TLocalProgress progress;
-    ReadBmpStream(stream, bitmap, std::int64_t(bytes.size()), false, progress.Link, params);
+    ReadBmpStream(stream, bitmap, std::int64_t(bytes.size()), false, progress.Link, params, nullptr);
     benchmark::DoNotOptimize(bitmap.Bits());
   }
   state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));

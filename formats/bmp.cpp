@@ -9,7 +9,7 @@ namespace {
 
 void ReadBmpCodec(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
                   const TReadContext& ctx) {
-  ReadBmpStream(stream, bitmap, ctx.DataSize, ctx.ParamsOnly, progress, params);
+  ReadBmpStream(stream, bitmap, ctx.DataSize, ctx.ParamsOnly, progress, params, ctx.Alpha);
 }
 
 void WriteBmpCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imageio/bitmap.h"
+#include "imageio/mask.h"
 #include "imageio/params.h"
 #include "imageio/progress.h"
 #include "imageio/stream.h"
@@ -11,9 +12,10 @@
 namespace pictavo {
 
 // Reads one bitmap file from the stream's position. `dataSize` is how many bytes the file
-// occupies from there (0 when unknown); it bounds run-length data.
+// occupies from there (0 when unknown); it bounds run-length data. `mask` (may be null)
+// becomes the picture's alpha: the varying alpha of bit-field pixels, opaque otherwise.
 void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool paramsOnly,
-                   TIOProgress& progress, TImageParams& params);
+                   TIOProgress& progress, TImageParams& params, TImageMask* mask);
 // Writes one bitmap file at the stream's position at the depth the parameters ask for.
 void WriteBmpStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress);
 

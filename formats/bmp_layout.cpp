@@ -22,6 +22,7 @@ TBmpInfoHeader ParseInfoHeader(const std::uint8_t* b) {
   h.ColorsImportant = GetU32LE(b + 36);
   if (MasksInHeader(h.Size))
     for (int i = 0; i < 3; ++i) h.Masks[std::size_t(i)] = GetU32LE(b + 40 + 4 * i);
+  if (AlphaMaskInHeader(h.Size)) h.AlphaMask = GetU32LE(b + 52);
   return h;
 }
 
@@ -85,21 +86,23 @@ void TBitFieldDecoder::DecodeRow(const std::uint8_t* src, std::int32_t width, st
   }
 }
 
-std::string TWideBitFieldDecoder::Configure(const std::array<std::uint32_t, 3>& masks) {
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::uint32_t m = masks[2 - i];
-    if (m == 0) return "a bit-field mask is zero";
-    TChannel& c = channels_[i];
-    c.Mask = m;
-    c.Shift = std::countr_zero(m);
-    c.Max = m >> c.Shift;
-  }
-  return {};
+TBitField::TBitField(std::uint32_t mask) : Mask(mask) {
+  if (mask == 0) return;
+  Shift = std::countr_zero(mask);
+  Max = mask >> Shift;
 }
 
-std::uint8_t TWideBitFieldDecoder::TChannel::Scale(std::uint32_t pixel) const {
+std::uint8_t TBitField::Scale(std::uint32_t pixel) const {
   const std::uint64_t v = (pixel & Mask) >> Shift;
   return std::uint8_t((v * 255 + Max / 2) / Max);
+}
+
+std::string TWideBitFieldDecoder::Configure(const std::array<std::uint32_t, 3>& masks) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (masks[2 - i] == 0) return "a bit-field mask is zero";
+    channels_[i] = TBitField(masks[2 - i]);
+  }
+  return {};
 }
 
 void TWideBitFieldDecoder::DecodeRow(const std::uint8_t* src, std::int32_t width, std::uint8_t* dst) const {
@@ -107,6 +110,12 @@ void TWideBitFieldDecoder::DecodeRow(const std::uint8_t* src, std::int32_t width
     const std::uint32_t p = GetU32LE(src);
     for (std::size_t i = 0; i < 3; ++i) dst[i] = channels_[i].Scale(p);
   }
+}
+
+void DecodeAlphaRow(const std::uint8_t* src, std::int32_t width, int bytesPerPixel, const TBitField& field,
+                    std::uint8_t* alpha) {
+  for (std::int32_t x = 0; x < width; ++x, src += bytesPerPixel)
+    alpha[x] = field.Scale(bytesPerPixel == 2 ? GetU16LE(src) : GetU32LE(src));
 }
 
 }  // namespace pictavo

@@ -33,6 +33,10 @@ constexpr int kBmpOs2HeaderSize = 64;
 // The OS/2 2.x header keeps other fields after the first 40 bytes; the later Windows
 // headers keep the red, green and blue masks there.
 constexpr bool MasksInHeader(std::uint32_t headerSize) { return headerSize >= 52 && headerSize != kBmpOs2HeaderSize; }
+// The headers of 56 bytes and more (V4 and V5 among them) add an alpha mask.
+constexpr bool AlphaMaskInHeader(std::uint32_t headerSize) {
+  return headerSize >= 56 && headerSize != kBmpOs2HeaderSize;
+}
 
 // The information header's fields in the 40-byte layout (missing fields zero), with the
 // bit-field masks of the larger Windows headers.
@@ -49,6 +53,7 @@ struct TBmpInfoHeader {
   std::uint32_t ColorsUsed = 0;
   std::uint32_t ColorsImportant = 0;
   std::array<std::uint32_t, 3> Masks{};  // red, green, blue; only in headers of 52 bytes or more
+  std::uint32_t AlphaMask = 0;           // only in headers of 56 bytes or more
 };
 
 // `bytes` holds the first min(size, 64) bytes of the header, zero-filled to 64.
@@ -78,8 +83,17 @@ class TBitFieldDecoder {
 };
 constexpr std::array<std::uint32_t, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
 
-// 32-bit pixels through three channel masks of any position and width, each channel
-// scaled to 8 bits by its own maximum.
+// One channel of a pixel by its mask, of any position and width, scaled to 8 bits by its
+// own maximum.
+struct TBitField {
+  std::uint32_t Mask = 0, Max = 1;
+  int Shift = 0;
+  // A zero mask gives a field that always reads 0.
+  explicit TBitField(std::uint32_t mask = 0);
+  std::uint8_t Scale(std::uint32_t pixel) const;
+};
+
+// 32-bit pixels through three channel masks.
 class TWideBitFieldDecoder {
  public:
   // Fails (empty reason = fine) for a zero mask.
@@ -87,13 +101,13 @@ class TWideBitFieldDecoder {
   void DecodeRow(const std::uint8_t* src, std::int32_t width, std::uint8_t* dst) const;
 
  private:
-  struct TChannel {
-    std::uint32_t Mask = 0, Max = 1;
-    int Shift = 0;
-    std::uint8_t Scale(std::uint32_t pixel) const;
-  };
   // Blue, green, red: the order of the bitmap's bytes.
-  std::array<TChannel, 3> channels_;
+  std::array<TBitField, 3> channels_;
 };
+
+// The alpha of `width` little-endian pixels of `bytesPerPixel` (2 or 4) bytes through the
+// alpha field, one byte a pixel into `alpha`.
+void DecodeAlphaRow(const std::uint8_t* src, std::int32_t width, int bytesPerPixel, const TBitField& field,
+                    std::uint8_t* alpha);
 
 }  // namespace pictavo

@@ -1,5 +1,6 @@
 // Reading Windows bitmap files: headers, colour table, then uncompressed rows or
 // run-length data.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,7 @@ struct TBmpLayout {
   std::uint32_t Compression = bcNone;
   std::uint32_t ImageSize = 0;
   std::array<std::uint32_t, 3> Masks{};
+  std::uint32_t AlphaMask = 0;
 };
 
 bool ReadColorTable(TStream& stream, std::int64_t count, int entryBytes, TImageParams& params, TIOProgress& progress) {
@@ -75,6 +77,7 @@ bool ReadInfoHeader(TStream& stream, std::uint32_t size, TBmpLayout& layout, TIm
   layout.Compression = h.Compression;
   layout.ImageSize = h.ImageSize;
   layout.Masks = h.Masks;
+  layout.AlphaMask = h.AlphaMask;
   params.DpiX = DpiFromPixelsPerMetre(h.XPelsPerMeter, DefaultDpiX());
   params.DpiY = DpiFromPixelsPerMetre(h.YPelsPerMeter, DefaultDpiY());
   std::int64_t colours = h.ColorsUsed;
@@ -140,7 +143,41 @@ void ReportRow(TIOProgress& progress, std::int32_t rowsDone, std::int32_t height
   if (progress.Handler) progress.Report(int(std::trunc(double(rowsDone) * 100.0 / height)));
 }
 
-void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImageParams& params,
+// The alpha of bit-field pixels into the view's alpha mask. An alpha that never varies is
+// dropped: writers leave the alpha bits at one value (often 0) when they mean none.
+class TBmpAlpha {
+ public:
+  TBmpAlpha(const TBmpLayout& l, TImageMask* mask)
+      : mask_(Carried(l) ? mask : nullptr), field_(l.AlphaMask), bytes_(l.Bits / 8) {}
+
+  void Row(const std::uint8_t* src, std::int32_t width, std::int32_t y) {
+    if (!mask_) return;
+    std::uint8_t* alpha = mask_->Row(y);
+    DecodeAlphaRow(src, width, bytes_, field_, alpha);
+    const auto [low, high] = std::minmax_element(alpha, alpha + width);
+    low_ = std::min(low_, *low);
+    high_ = std::max(high_, *high);
+  }
+  // Also after a failed read, so that rows read so far follow the same rule.
+  void Finish() {
+    if (!mask_) return;
+    if (high_ <= low_)
+      mask_->ResetOpaque(mask_->Width(), mask_->Height());
+    else
+      mask_->Full = false;  // the rows written over the opaque fill
+  }
+
+ private:
+  static bool Carried(const TBmpLayout& l) {
+    return l.Compression == bcBitFields && (l.Bits == 16 || l.Bits == 32) && l.AlphaMask != 0;
+  }
+  TImageMask* mask_;
+  TBitField field_;
+  int bytes_;
+  std::uint8_t low_ = 255, high_ = 0;
+};
+
+void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImageParams& params, TBmpAlpha& alpha,
               TIOProgress& progress) {
   const std::int32_t height = bitmap.Height();
   const std::int64_t rowBytes = PaddedRowBytes(l.Width, l.Bits);
@@ -158,9 +195,11 @@ void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImag
   for (std::int32_t i = 0; i < height; ++i) {
     ReportRow(progress, i, height);
     if (progress.IsAborted()) return;
-    std::uint8_t* dst = bitmap.RowStart(l.Height > 0 ? height - 1 - i : i);
+    const std::int32_t y = l.Height > 0 ? height - 1 - i : i;
+    std::uint8_t* dst = bitmap.RowStart(y);
     std::uint8_t* src = direct ? dst : row.data();
     if (!stream.ReadExact(src, rowBytes)) return progress.Fail("the file ends before the last row");
+    alpha.Row(src, l.Width, y);
     switch (l.Bits) {
       case 4: case 8: ExpandIndexedRow(src, l.Bits, l.Width, lut, dst); break;
       case 16: fields.DecodeRow(src, l.Width, dst); break;
@@ -189,7 +228,7 @@ void ReadRle(TStream& stream, const TBmpLayout& l, std::int64_t rleSize, TBitmap
 }  // namespace
 
 void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool paramsOnly,
-                   TIOProgress& progress, TImageParams& params) {
+                   TIOProgress& progress, TImageParams& params, TImageMask* mask) {
   TBmpLayout l;
   l.Start = stream.Position();
   std::uint8_t fileHeader[kBmpFileHeaderSize];
@@ -229,10 +268,13 @@ void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool
   bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(l.Bits == 1 ? pxMono1 : pxRgb24);
   if (!bitmap.SetSize(l.Width, std::abs(l.Height))) return progress.Fail("image larger than the 2^28-pixel limit");
+  if (mask) mask->ResetOpaque(bitmap.Width(), bitmap.Height());
   if (rle) {
     ReadRle(stream, l, rleSize, bitmap, params, progress);
   } else {
-    ReadRows(stream, l, bitmap, params, progress);
+    TBmpAlpha alpha(l, mask);
+    ReadRows(stream, l, bitmap, params, alpha, progress);
+    alpha.Finish();
     if (l.Bits == 1 && params.ColorMap.size() >= 2) ApplyTwoColourPalette(bitmap, params.ColorMap[0], params.ColorMap[1]);
   }
 }

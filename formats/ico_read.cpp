@@ -244,8 +244,7 @@ void ReadIconImage(const TIconKind& kind, TStream& stream, TBitmap& bitmap, TIma
   if (!stream.ReadExact(header, sizeof header)) return progress.Fail("the file is too short for an icon");
   if (!kind.Cursor && header[0] == 'B' && header[1] == 'M') {
     stream.Seek(start);
-    ReadBmpStream(stream, bitmap, stream.Size() - start, paramsOnly, progress, params);
-    if (mask && !paramsOnly) mask->ResetOpaque(bitmap.Width(), bitmap.Height());
+    ReadBmpStream(stream, bitmap, stream.Size() - start, paramsOnly, progress, params, mask);
     return;
   }
   const std::int32_t index = params.*kind.Index;

@@ -127,6 +127,10 @@ void Cmyk(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int3
   }
 }
 
+void YCbCr(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout& l) {
+  YCbCrToBgr(s, d, w, l.SamplesPerPixel, *l.YCbCr);
+}
+
 void CieLab(const std::uint8_t* s, std::uint8_t* d, std::uint8_t*, std::int32_t w, const TTiffPixelLayout& l) {
   for (std::int32_t x = 0; x < w; ++x, s += l.SamplesPerPixel, d += 3) {
     const TBgrTriple c = CieLabToBgr(s[0], s[1], s[2]);
@@ -238,6 +242,8 @@ TTiffConverter ChooseTiffConverter(const TTiffPixelLayout& l) {
       return nullptr;
     case 5:
       return enough ? BySampleSize<TCmyk>(bits) : nullptr;
+    case 6:
+      return n == 3 && bits == 8 && l.YCbCr ? YCbCr : nullptr;
     case 8:
       return enough && bits == 8 ? CieLab : nullptr;
     default:

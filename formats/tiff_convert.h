@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/tiff_ycbcr.h"
 #include "imageio/bitmap.h"
 #include "imageio/types.h"
 
@@ -19,6 +20,8 @@ struct TTiffPixelLayout {
   // 16-bit gray files of one old scanner program hold 12-bit values.
   bool TwelveBitGray = false;
   const std::vector<TBgrTriple>* Palette = nullptr;
+  // Set for YCbCr data this reader converts itself (not JPEG-compressed).
+  const TTiffYCbCr* YCbCr = nullptr;
 };
 
 // Samples the photometric itself needs (gray 1, RGB and CIELAB 3, CMYK 4); 0 for others.

@@ -28,7 +28,20 @@ bool RowSizeAllowed(const TTiffInfo& i) {
   return bytes && *bytes <= kMaxRowBytes;
 }
 
-TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
+// YCbCr data this reader converts itself: libjpeg turns JPEG-compressed data into RGB.
+bool OwnYCbCr(const TTiffInfo& i) { return i.Photometric == 6 && i.Compression != cmJpeg; }
+
+// The conversion of a YCbCr image; the reason it cannot be decoded, or empty.
+std::string PrepareYCbCr(const TTiffPixelJob& job, TTiffYCbCr& ycbcr) {
+  if (std::string reason = ReadTiffYCbCr(job.Dir, ycbcr); !reason.empty()) return reason;
+  if (!ycbcr.Subsampled()) return {};
+  // Data units span rows, so neither the planes nor a row predictor can be taken apart.
+  if (job.Info.PlanarConfig == 2) return "subsampled YCbCr in separate planes is not supported";
+  if (job.Info.Predictor != 1) return "a predictor on subsampled YCbCr is not supported";
+  return {};
+}
+
+TTiffPixelLayout LayoutOf(const TTiffPixelJob& job, const TTiffYCbCr* ycbcr) {
   const TTiffInfo& i = job.Info;
   TTiffPixelLayout l;
   // libjpeg hands over YCbCr data already turned into RGB.
@@ -40,6 +53,7 @@ TTiffPixelLayout LayoutOf(const TTiffPixelJob& job) {
   l.BigEndian = i.BigEndian;
   l.TwelveBitGray = i.Software.compare(0, 15, "Look@Molli v1.1") == 0;
   l.Palette = &job.Palette;
+  l.YCbCr = ycbcr;
   return l;
 }
 
@@ -81,10 +95,12 @@ std::span<const std::uint8_t> ReadChunk(const TTiffPixelJob& job, std::uint64_t 
   const std::int64_t left = size - std::int64_t(offset);
   const std::int64_t n = count == 0 || count > std::uint64_t(left) ? left : std::int64_t(count);
   job.Stream.Seek(std::int64_t(offset));
-  // The fax decoders read either bit order themselves; other bilevel data are stored
-  // with each byte's bits reversed.
+  // The fax and JPEG decoders take the bit order as it is stored; under every other
+  // compression, whatever the depth, the stored bytes (compressed ones included) have
+  // each byte's bits reversed.
   const TTiffInfo& i = job.Info;
-  const bool reversed = i.FillOrder == 2 && i.BitsPerSample == 1 && (i.Compression == cmNone || i.Compression == cmPackBits);
+  const bool ownBitOrder = (i.Compression >= cmCcittRle && i.Compression <= cmGroup4) || i.Compression == cmJpeg;
+  const bool reversed = i.FillOrder == 2 && !ownBitOrder;
   if (!reversed)
     if (const std::uint8_t* bytes = job.Stream.ReadInPlace(n)) return {bytes, std::size_t(n)};
   buf.resize(std::size_t(n));
@@ -119,20 +135,26 @@ std::uint8_t* AlphaRow(const TTiffPixelJob& job, std::int32_t y) { return job.Ma
 
 // One strip or tile as rows of interleaved samples. With separate planes, the same chunk
 // of every plane (planes `stride` chunks apart) is read and the planes' rows interleaved.
+// Subsampled YCbCr comes as rows of data units, each spread into several pixel rows.
 class TChunkRows {
  public:
-  TChunkRows(const TTiffPixelJob& job, std::int32_t width, std::uint32_t sampleBytes)
+  TChunkRows(const TTiffPixelJob& job, std::int32_t width, std::uint32_t sampleBytes, const TTiffYCbCr* ycbcr)
       : job_(job), width_(width), sampleBytes_(sampleBytes),
         chunks_(Planar(job.Info) ? job.Info.SamplesPerPixel : 1) {
     if (chunks_.size() > 1) chunky_.resize(std::size_t(width) * chunks_.size() * sampleBytes);
+    if (ycbcr && ycbcr->Subsampled()) {
+      ycbcr_ = ycbcr;
+      upsampler_ = std::make_unique<TYCbCrUpsampler>(*ycbcr, width);
+    }
   }
   static bool Planar(const TTiffInfo& i) { return i.PlanarConfig == 2 && i.SamplesPerPixel > 1; }
   std::size_t Planes() const { return chunks_.size(); }
 
   bool Open(const TChunkArrays& a, std::size_t index, std::size_t stride, std::int64_t rows) {
     planes_.clear();
+    line_ = 0;
     const std::uint32_t samples = Planes() > 1 ? 1 : job_.Info.SamplesPerPixel;
-    const TTiffRowFormat format = RowFormatOf(job_, width_, samples, rows);
+    const TTiffRowFormat format = ycbcr_ ? UnitRowFormat(rows) : RowFormatOf(job_, width_, samples, rows);
     for (std::size_t p = 0; p < Planes(); ++p) {
       const std::size_t at = p * stride + index;
       const std::span<const std::uint8_t> chunk = ReadChunk(job_, a.Offsets[at], CountAt(a, at), chunks_[p]);
@@ -144,6 +166,7 @@ class TChunkRows {
 
   // The next row, or nullptr with the progress link failed.
   const std::uint8_t* Next() {
+    if (upsampler_) return NextFromUnits();
     for (std::size_t p = 0; p < Planes(); ++p) {
       const std::uint8_t* row = planes_[p]->Next();
       if (!row) {
@@ -159,12 +182,33 @@ class TChunkRows {
   }
 
  private:
+  // A row of data units read as one stored row whose "pixels" are the units.
+  TTiffRowFormat UnitRowFormat(std::int64_t rows) const {
+    const std::uint32_t h = ycbcr_->Horizontal, v = ycbcr_->Vertical;
+    return RowFormatOf(job_, std::int32_t((std::int64_t(width_) + h - 1) / h), ycbcr_->UnitBytes(),
+                       (rows + v - 1) / v);
+  }
+
+  const std::uint8_t* NextFromUnits() {
+    if (line_ == 0 && !(units_ = planes_[0]->Next())) {
+      job_.Progress.Fail(planes_[0]->Error());
+      return nullptr;
+    }
+    const std::uint8_t* row = upsampler_->Row(units_, line_);
+    line_ = (line_ + 1) % ycbcr_->Vertical;
+    return row;
+  }
+
   const TTiffPixelJob& job_;
   std::int32_t width_;
   std::uint32_t sampleBytes_;
   std::vector<std::vector<std::uint8_t>> chunks_;
   std::vector<std::unique_ptr<TTiffRowSource>> planes_;
   std::vector<std::uint8_t> chunky_;
+  const TTiffYCbCr* ycbcr_ = nullptr;
+  std::unique_ptr<TYCbCrUpsampler> upsampler_;
+  const std::uint8_t* units_ = nullptr;
+  std::uint32_t line_ = 0;
 };
 
 // Bytes of one decoded sample when planes must be interleaved; false, with the progress
@@ -184,7 +228,7 @@ void ReadStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPix
   const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
   const std::uint32_t rps = RowsPerStrip(job.Info);
   const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
-  TChunkRows rows(job, width, sampleBytes);
+  TChunkRows rows(job, width, sampleBytes, layout.YCbCr);
   std::int32_t y = 0;
   for (std::size_t s = 0; s < perPlane && (rows.Planes() - 1) * perPlane + s < a.Offsets.size(); ++s) {
     const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(y) + rps));
@@ -215,7 +259,7 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
   const std::int32_t tw = std::int32_t(info.TileWidth), th = std::int32_t(info.TileLength);
   const std::int64_t across = (width + std::int64_t(tw) - 1) / tw;
   const std::int64_t down = (height + std::int64_t(th) - 1) / th;
-  TChunkRows rows(job, tw, sampleBytes);
+  TChunkRows rows(job, tw, sampleBytes, layout.YCbCr);
   if (std::int64_t(a.Offsets.size()) / std::int64_t(rows.Planes()) < across * down)
     return job.Progress.Fail("the file holds fewer tiles than the image needs");
   job.Progress.Begin(down * th);
@@ -252,7 +296,12 @@ bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
     job.Progress.Fail("a row of more than 2^26 bytes (a limit of this reader)");
     return false;
   }
-  const TTiffPixelLayout layout = LayoutOf(job);
+  TTiffYCbCr ycbcr;
+  if (const std::string refusal = OwnYCbCr(job.Info) ? PrepareYCbCr(job, ycbcr) : ""; !refusal.empty()) {
+    job.Progress.Fail(refusal);
+    return false;
+  }
+  const TTiffPixelLayout layout = LayoutOf(job, OwnYCbCr(job.Info) ? &ycbcr : nullptr);
   if (!ChooseTiffConverter(layout)) {
     job.Progress.Fail("photometric " + std::to_string(layout.Photometric) + " with " +
                       std::to_string(layout.SamplesPerPixel) + " samples of " + std::to_string(job.Info.BitsPerSample) +
@@ -264,7 +313,10 @@ bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
 }
 
 void ReadTiffPixels(const TTiffPixelJob& request) {
-  const TTiffPixelLayout layout = LayoutOf(request);
+  // Checked by PrepareTiffPixels.
+  TTiffYCbCr ycbcr;
+  const bool ownYCbCr = OwnYCbCr(request.Info) && PrepareYCbCr(request, ycbcr).empty();
+  const TTiffPixelLayout layout = LayoutOf(request, ownYCbCr ? &ycbcr : nullptr);
   // A mask no converter writes stays uniformly opaque and so costs no memory.
   TTiffPixelJob job = request;
   if (!TiffLayoutCarriesAlpha(layout)) job.Mask = nullptr;

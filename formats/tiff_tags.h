@@ -20,7 +20,7 @@ enum TTiffTag : std::uint16_t {
   tgWhitePoint = 318, tgPrimaryChromaticities = 319, tgColorMap = 320, tgTileWidth = 322,
   tgTileLength = 323, tgTileOffsets = 324, tgTileByteCounts = 325, tgExtraSamples = 338, tgSampleFormat = 339,
   tgJpegTables = 347, tgJpegProc = 512, tgJpegInterchange = 513, tgJpegInterchangeLength = 514,
-  tgYCbCrCoefficients = 529, tgYCbCrPositioning = 531, tgReferenceBlackWhite = 532,
+  tgYCbCrCoefficients = 529, tgYCbCrSubsampling = 530, tgYCbCrPositioning = 531, tgReferenceBlackWhite = 532,
   tgCopyright = 33432, tgExifIfd = 34665,
 };
 

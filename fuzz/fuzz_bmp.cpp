@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TByteSpanStream stream(data, std::int64_t(size));
     TBitmap bitmap;
     TImageParams params;
+    TImageMask mask;
     TLocalProgress progress;
-    ReadBmpStream(stream, bitmap, 0, paramsOnly, progress.Link, params);
+    ReadBmpStream(stream, bitmap, 0, paramsOnly, progress.Link, params, &mask);
     if (paramsOnly || progress.Aborted || bitmap.Empty()) continue;
     if (std::int64_t(bitmap.Width()) * bitmap.Height() > 512) continue;
     TMemoryStream out;

@@ -23,6 +23,7 @@ for spec in "BMP3:24:-type TrueColor" "BMP3:8:-type Palette" "BMP3:4:-colors 16 
   convert "$src" $opts "$fmt:bmp/seed_${fmt,,}_$tag.bmp"
 done
 convert "$tmp/rgba.png" BMP:bmp/seed_alpha_v5.bmp
+convert "$tmp/rgba.png" -define bmp:subtype=ARGB4444 BMP:bmp/seed_alpha_argb4444.bmp
 
 # PNG: every colour type and depth, interlace, transparency, background.
 for spec in "8:-type TrueColor" "gray1:-monochrome" "gray4:-colorspace gray -depth 4" "gray16:-colorspace gray -depth 16" \
@@ -67,6 +68,8 @@ convert "$tmp/gray.pgm" -define quantum:format=signed -depth 16 tiff/seed_signed
 convert "$tmp/gray.pgm" -depth 12 tiff/seed_gray12.tif
 convert "$tmp/rgba.png" -define tiff:alpha=associated tiff/seed_rgba_assoc.tif
 convert "$src" -colorspace CMYK -depth 16 tiff/seed_cmyk16.tif
+convert "$src" -colorspace YCbCr -compress lzw tiff/seed_ycbcr.tif
+tiffcp -f lsb2msb -c lzw:2 tiff/seed_base.tif tiff/seed_fill_lsb.tif
 
 # GIF, PCX, Targa, anymaps, icons and cursors.
 convert "$src" gif/seed_plain.gif

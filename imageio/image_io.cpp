@@ -53,7 +53,7 @@ std::int32_t LookUp(const TExtensionRule (&rules)[N], const std::string& ext) {
 // fully opaque mask after loading.
 bool MaskPassed(std::int32_t fileType) {
   return fileType == ftPng || fileType == ftTiff || fileType == ftGif || fileType == ftCur ||
-         fileType == ftIco;
+         fileType == ftIco || fileType == ftBmp;
 }
 
 bool StreamReadable(std::int32_t t) { return (t >= ftTiff && t <= ftPng) || t == ftTga || t == ftPxm; }

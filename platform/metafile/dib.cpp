@@ -45,7 +45,7 @@ bool DecodeDib(TBytes info, TBytes bits, bool keepAlpha, TDecodedImage& out) {
   TImageParams params;
   TLocalProgress progress;
   try {
-    ReadBmpStream(stream, out.Pixels, std::int64_t(file.size()), false, progress.Link, params);
+    ReadBmpStream(stream, out.Pixels, std::int64_t(file.size()), false, progress.Link, params, nullptr);
   } catch (const EStreamError&) {
     return false;
   }

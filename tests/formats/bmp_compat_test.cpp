@@ -89,6 +89,46 @@ TEST_F(BmpCompat, ImageMagickFilesOfEveryDepthAndCompression) {
   for (const auto& c : cases) Compare(std::string("convert in.ppm ") + c.Args + "out.bmp", "out.bmp", c.Bits);
 }
 
+// ImageMagick writes a varying alpha into version 5 headers with bit fields of 32 and 16
+// bits. It reads short alpha fields back shifted up (4-bit opaque as 240, 1-bit as 128);
+// we scale them by the field's maximum, as every other short channel, so the stored value
+// is compared.
+TEST_F(BmpCompat, AlphaOfImageMagickFilesGoesIntoTheAlphaMask) {
+  ASSERT_EQ(test::Run("cd " + test::ShellQuote(dir_.Path()) +
+                      " && convert -size 37x23 gradient: a.pgm && convert in.ppm a.pgm -alpha off"
+                      " -compose copyopacity -composite rgba.png"),
+            0);
+  const struct {
+    const char* Args;
+    int AlphaBits;
+  } cases[] = {
+      {"BMP:", 8},
+      {"-define bmp:subtype=ARGB32 BMP:", 8},
+      {"-define bmp:subtype=ARGB4444 BMP:", 4},
+      {"-define bmp:subtype=ARGB1555 BMP:", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string command = std::string("convert rgba.png ") + c.Args + "out.bmp";
+    SCOPED_TRACE(command);
+    ASSERT_EQ(test::Run("cd " + test::ShellQuote(dir_.Path()) + " && " + command), 0);
+    Loaded ours;
+    LoadFile(dir_.File("out.bmp"), ours);
+    ASSERT_FALSE(ours.Aborted) << ours.Reason;
+    ASSERT_EQ(test::Run("convert " + dir_.File("out.bmp") + " -alpha extract -depth 8 ppm:" + dir_.File("alpha.ppm")), 0);
+    TBitmap alpha;
+    ASSERT_TRUE(test::ReadPpm(dir_.File("alpha.ppm"), alpha));
+    ASSERT_TRUE(ours.Alpha.SameSize(alpha.Width(), alpha.Height()));
+    const int max = (1 << c.AlphaBits) - 1;
+    int differing = 0;
+    for (std::int32_t y = 0; y < alpha.Height(); ++y)
+      for (std::int32_t x = 0; x < alpha.Width(); ++x) {
+        const int stored = alpha.GetPixel(x, y).Red >> (8 - c.AlphaBits);
+        differing += ours.Alpha.GetPixel(x, y) != (stored * 255 + max / 2) / max;
+      }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(BmpCompat, NetpbmFiles) {
   PICTAVO_REQUIRE_TOOL("ppmtobmp");
   for (const char* args : {"-windows -bpp 24", "-windows -bpp 8", "-windows -bpp 4", "-os2 -bpp 8", "-os2 -bpp 24"})

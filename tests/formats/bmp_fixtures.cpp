@@ -17,6 +17,7 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
     h.U32(s.Compression).U32(std::uint32_t(s.Pixels.size()));
     h.U32(std::uint32_t(s.PelsPerMeter)).U32(std::uint32_t(s.PelsPerMeter)).U32(s.ColorsUsed ? s.ColorsUsed : std::uint32_t(s.Palette.size())).U32(0);
     if (s.HeaderSize >= 52 && s.HeaderSize != 64) h.U32(s.Masks[0]).U32(s.Masks[1]).U32(s.Masks[2]);
+    if (s.HeaderSize >= 56 && s.HeaderSize != 64) h.U32(s.AlphaMask);
     h.Data.resize(s.HeaderSize, 0);
     b.Raw(h.Data);
   }

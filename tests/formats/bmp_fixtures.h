@@ -38,6 +38,7 @@ struct BmpSpec {
   std::uint32_t ColorsUsed = 0;                 // 0 writes the palette's size
   std::vector<TBgrTriple> Palette;          // written as 4-byte entries (3 after a 12-byte header)
   std::array<std::uint32_t, 3> Masks{};     // inside headers of 52+ bytes, else after the palette
+  std::uint32_t AlphaMask = 0;              // inside headers of 56+ bytes
   bool WriteMasks = false;
   std::vector<std::uint8_t> Pixels;         // stored rows or RLE data
 };

@@ -212,6 +212,53 @@ TEST(BmpRead, LargeHeadersKeepMasksInsideAndTheTableAfter) {
   }
 }
 
+// The alpha mask of the larger headers goes into the view's alpha mask when the alpha
+// varies; an alpha that never varies, or a header without the mask, leaves it opaque.
+TEST(BmpRead, AlphaOfBitFieldPixelsGoesIntoTheAlphaMask) {
+  const std::array<std::uint32_t, 3> rgb32{0x00FF0000, 0x0000FF00, 0x000000FF}, rgb4444{0x0F00, 0x00F0, 0x000F};
+  const struct {
+    test::BmpSpec Spec;
+    std::vector<std::uint8_t> Alpha;  // empty: opaque
+  } cases[] = {
+      {{.HeaderSize = 124, .Width = 2, .Bits = 32, .Compression = 3, .Masks = rgb32, .AlphaMask = 0xFF000000,
+        .Pixels = {10, 20, 30, 0x80, 40, 50, 60, 0x00}},
+       {0x80, 0x00}},
+      {{.HeaderSize = 108, .Width = 2, .Bits = 16, .Compression = 3, .Masks = rgb4444, .AlphaMask = 0xF000,
+        .Pixels = {0x23, 0xF1, 0x23, 0x71}},
+       {255, 7 * 17}},
+      {{.HeaderSize = 56, .Width = 2, .Bits = 16, .Compression = 3, .Masks = {0x7C00, 0x03E0, 0x001F},
+        .AlphaMask = 0x8000, .Pixels = {0xFF, 0x7F, 0xFF, 0xFF}},
+       {0, 255}},
+      // Uniform alpha (here 0 everywhere) means none.
+      {{.HeaderSize = 124, .Width = 2, .Bits = 32, .Compression = 3, .Masks = rgb32, .AlphaMask = 0xFF000000,
+        .Pixels = {10, 20, 30, 0, 40, 50, 60, 0}},
+       {}},
+      {{.HeaderSize = 124, .Width = 2, .Bits = 32, .Compression = 3, .Masks = rgb32,
+        .Pixels = {10, 20, 30, 0x80, 40, 50, 60, 0}},
+       {}},
+      {{.Width = 2, .Bits = 32, .Compression = 3, .Masks = rgb32, .WriteMasks = true,
+        .Pixels = {10, 20, 30, 0x80, 40, 50, 60, 0}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "header " << c.Spec.HeaderSize << " bits " << c.Spec.Bits);
+    Loaded l;
+    test::ReadBytes(test::BuildBmp(c.Spec), ftBmp, l);
+    ASSERT_FALSE(l.Aborted) << l.Reason;
+    ASSERT_TRUE(l.Alpha.SameSize(2, 1));
+    if (c.Alpha.empty()) {
+      EXPECT_TRUE(l.Alpha.FullyOpaque());
+      continue;
+    }
+    EXPECT_FALSE(l.Alpha.FullyOpaque());
+    EXPECT_EQ(std::vector<std::uint8_t>(l.Alpha.Row(0), l.Alpha.Row(0) + 2), c.Alpha);
+    // The colour is read as without an alpha.
+    Loaded noMask;
+    test::ReadBytes(test::BuildBmp(c.Spec), ftBmp, noMask, 0, false, false);
+    EXPECT_TRUE(noMask.Bitmap == l.Bitmap);
+  }
+}
+
 TEST(BmpRead, HeaderVersionsResolutionAndCompressionParams) {
   const struct {
     std::uint32_t HeaderSize;
@@ -337,7 +384,7 @@ TEST(BmpRead, ProgressRisesAndAbortingKeepsTheRowsRead) {
   };
   TBitmap out;
   TImageParams readParams;
-  ReadBmpStream(stream, out, 0, false, progress.Link, readParams);
+  ReadBmpStream(stream, out, 0, false, progress.Link, readParams, nullptr);
   EXPECT_EQ(seen, (std::vector<int>{0, 25, 50}));
   EXPECT_EQ(out.GetPixel(0, 3), picture.GetPixel(0, 3));
   EXPECT_EQ(out.GetPixel(0, 2), picture.GetPixel(0, 2));

@@ -47,6 +47,10 @@ TEST_F(TiffToolsTest, TiffcpVariantsDecodeLikeImageMagick) {
       {"-c none -t -w 32 -l 16 -p separate", false, 0}, {"-c zip:2 -t -w 16 -l 32 -p separate", false, 0},
       {"-c jpeg -r 16", false, 0}, {"-c jpeg:r -r 8", false, 0}, {"-c jpeg -t -w 32 -l 32", false, 0},
       {"-c jpeg -r 64", false, 0},
+      // Reversed bit order applies to the stored bytes of every depth and compression
+      // but fax and JPEG.
+      {"-c none -f lsb2msb", false, 0}, {"-c packbits -f lsb2msb", false, 0}, {"-c lzw:2 -f lsb2msb", false, 0},
+      {"-c zip:2 -f lsb2msb -t", false, 0}, {"-c jpeg -f lsb2msb -r 16", false, 0}, {"-c lzw -f lsb2msb", true, 0},
   };
   for (const TToolCase& c : cases) {
     SCOPED_TRACE(c.Options);

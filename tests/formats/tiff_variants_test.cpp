@@ -180,6 +180,8 @@ TEST_F(TiffVariantsTest, DepthsBetweenTheByteSizes) {
       {"convert INp.ppm -type truecolor -depth 12 -compress none OUT", 1, false},
       {"convert INp.ppm -type truecolor -depth 4 -compress none OUT", 0, false},
       {"convert INp.ppm -type truecolor -depth 5 -compress none OUT", 1, false},
+      {"convert INp.ppm -type grayscale -depth 4 INg4.tif && tiffcp -f lsb2msb -c packbits INg4.tif OUT", 0, false},
+      {"convert INp.ppm -type grayscale -depth 12 INg12.tif && tiffcp -f lsb2msb INg12.tif OUT", 1, false},
   };
   for (const TVariant& v : cases) Check(v);
 }
