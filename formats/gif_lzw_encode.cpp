@@ -2,8 +2,8 @@
 
 #include <array>
 #include <memory>
-#include <vector>
 
+#include "formats/gif_code_writer.h"
 #include "formats/gif_rows.h"
 
 namespace pictavo {
@@ -40,63 +40,6 @@ class TStringTable {
   static constexpr std::uint32_t kSlots = 1u << kSlotBits;
   std::array<std::uint32_t, kSlots> keys_{};
   std::array<std::uint16_t, kSlots> codes_{};
-};
-
-// Packs codes LSB-first into 255-byte sub-blocks, kept in memory and written out in
-// large pieces.
-class TCodeWriter {
- public:
-  explicit TCodeWriter(TStream& out) : out_(out) { buffer_.reserve(kFlushAt + 512); }
-
-  void Put(std::uint32_t code, std::uint32_t width) {
-    accumulator_ |= std::uint64_t(code) << bitCount_;
-    bitCount_ += width;
-    while (bitCount_ >= 8) {
-      PutByte(std::uint8_t(accumulator_));
-      accumulator_ >>= 8;
-      bitCount_ -= 8;
-    }
-  }
-
-  // Pads the last byte, closes the last sub-block and adds the terminator.
-  void Finish() {
-    if (bitCount_ > 0) PutByte(std::uint8_t(accumulator_));
-    bitCount_ = 0;
-    CloseBlock();
-    buffer_.push_back(0);
-    Flush();
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = std::size_t(1) << 20;
-
-  void PutByte(std::uint8_t b) {
-    if (blockLength_ == 0) {
-      blockStart_ = buffer_.size();
-      buffer_.push_back(0);
-    }
-    buffer_.push_back(b);
-    if (++blockLength_ == 255) CloseBlock();
-  }
-
-  void CloseBlock() {
-    if (blockLength_ == 0) return;
-    buffer_[blockStart_] = std::uint8_t(blockLength_);
-    blockLength_ = 0;
-    if (buffer_.size() >= kFlushAt) Flush();
-  }
-
-  void Flush() {
-    out_.Write(buffer_.data(), std::int64_t(buffer_.size()));
-    buffer_.clear();
-  }
-
-  TStream& out_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t blockStart_ = 0;
-  std::uint32_t blockLength_ = 0;
-  std::uint64_t accumulator_ = 0;
-  std::uint32_t bitCount_ = 0;
 };
 
 class TLzwEncoder {
@@ -157,7 +100,7 @@ class TLzwEncoder {
     if (nextCode_ > (1u << width_) && width_ < 12) ++width_;
   }
 
-  TCodeWriter writer_;
+  TGifCodeWriter writer_;
   TStringTable table_;
   const std::uint32_t clearCode_, endCode_, firstCode_, initialWidth_;
   std::uint32_t nextCode_ = 0;

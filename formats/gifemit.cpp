@@ -1,8 +1,8 @@
 #include "formats/gifemit.h"
 
-#include <array>
 #include <vector>
 
+#include "formats/gif_code_writer.h"
 #include "formats/gif_rows.h"
 
 namespace pictavo {
@@ -65,7 +65,7 @@ std::uint64_t TriangleCodeCount(std::uint64_t count, std::uint64_t k) {
 class TGifCodeEmitter {
  public:
   TGifCodeEmitter(TStream& out, int minCodeSize)
-      : out_(out),
+      : writer_(out),
         clearCode_(1u << minCodeSize),
         endCode_(clearCode_ + 1),
         runBaseCode_(clearCode_ + 2),
@@ -90,32 +90,11 @@ class TGifCodeEmitter {
       }
     }
     PutCode(endCode_);
-    if (bitCount_ > 0) PutByte(std::uint8_t(accumulator_));
-    if (blockLength_ > 0) FlushBlock();
-    out_.WriteByte(0);
+    writer_.Finish();
   }
 
  private:
-  void PutCode(std::uint32_t code) {
-    accumulator_ |= code << bitCount_;
-    bitCount_ += codeWidth_;
-    while (bitCount_ > 7) {
-      PutByte(std::uint8_t(accumulator_));
-      accumulator_ >>= 8;
-      bitCount_ -= 8;
-    }
-  }
-
-  void PutByte(std::uint8_t b) {
-    block_[1 + blockLength_++] = b;
-    if (blockLength_ == 255) FlushBlock();
-  }
-
-  void FlushBlock() {
-    block_[0] = std::uint8_t(blockLength_);
-    out_.Write(block_.data(), blockLength_ + 1);
-    blockLength_ = 0;
-  }
+  void PutCode(std::uint32_t code) { writer_.Put(code, codeWidth_); }
 
   void PutPlainCode(std::uint32_t code) {
     justCleared_ = false;
@@ -225,7 +204,7 @@ class TGifCodeEmitter {
     RestoreClearLimit();
   }
 
-  TStream& out_;
+  TGifCodeWriter writer_;
   const std::uint32_t clearCode_, endCode_, runBaseCode_;
   const std::uint32_t initialCodeWidth_, initialWidthBumpAt_, initialClearAt_, maxRunCodes_;
 
@@ -238,10 +217,6 @@ class TGifCodeEmitter {
   std::uint64_t runLength_ = 0;
   std::uint8_t tablePixel_ = 0;
   std::uint64_t tableMaxRun_ = 0;
-  std::uint32_t accumulator_ = 0;
-  std::uint32_t bitCount_ = 0;
-  std::array<std::uint8_t, 256> block_{};
-  std::uint32_t blockLength_ = 0;
 };
 
 }  // namespace
