@@ -133,7 +133,10 @@ void TFileStream::MapForReading() {
 void TFileStream::ReleasePassedPages() {
   constexpr std::int64_t kReleaseStep = std::int64_t(16) << 20;
   const std::int64_t upTo = std::min(mapped_->Position(), size_) & ~(kReleaseStep - 1);
-  if (upTo <= released_) return;
+  // A reader that went back (a directory at the file's end read first) has its pages
+  // handed back again as it passes them.
+  if (upTo < released_) released_ = upTo;
+  if (upTo == released_) return;
   ::madvise(static_cast<std::uint8_t*>(map_) + released_, std::size_t(upTo - released_), MADV_DONTNEED);
   released_ = upTo;
 }
