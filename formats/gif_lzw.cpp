@@ -1,5 +1,5 @@
 #include "formats/gif_decoder.h"
-#include "formats/gifemit.h"
+#include "formats/gif_lzw_encode.h"
 #include "formats/install.h"
 #include "imageio/params.h"
 
@@ -7,7 +7,7 @@ namespace pictavo {
 
 void InstallGifLzwHooks() {
   TLzwHooks& hooks = ProcessLzwHooks();
-  hooks.GifEncoder = EmitGifCodes;
+  hooks.GifEncoder = EncodeGifLzw;
   hooks.GifDecoder = DecodeGifImage;
 }
 

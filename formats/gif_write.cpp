@@ -32,12 +32,8 @@ void IndexMono(const TBitmap& mono, TGifIndexedImage& image) {
 
 void IndexColour(const TBitmap& rgb, TGifIndexedImage& image) {
   image.Quantizer = std::make_unique<TColorQuantizer>(rgb, image.Table.data(), int(image.Table.size()));
-  std::uint8_t* out = image.Indices.data();
-  for (std::int32_t y = 0; y < rgb.Height(); ++y) {
-    const std::uint8_t* p = rgb.RowStart(y);
-    for (std::int32_t x = 0; x < rgb.Width(); ++x, p += 3)
-      *out++ = std::uint8_t(image.Quantizer->ColorIndex({p[0], p[1], p[2]}));
-  }
+  for (std::int32_t y = 0; y < rgb.Height(); ++y)
+    image.Quantizer->MapRow(rgb.RowStart(y), rgb.Width(), image.Indices.data() + std::int64_t(y) * rgb.Width());
 }
 
 // One-bit files take a black-and-white raster: a two-colour picture maps exactly, any

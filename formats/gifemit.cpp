@@ -1,49 +1,38 @@
 #include "formats/gifemit.h"
 
-#include <array>
+#include <vector>
+
+#include "formats/gif_code_writer.h"
+#include "formats/gif_rows.h"
 
 namespace pictavo {
 
 namespace {
 
-// Visits the pixels in the order a decoder expects them: row-major, or the rows of
-// the four interlace passes (every 8th from 0, every 8th from 4, every 4th from 2,
-// every 2nd from 1).
+// Visits the pixels in the order a decoder expects them.
 class TPixelOrder {
  public:
   TPixelOrder(const std::uint8_t* indices, std::int32_t width, std::int32_t height, bool interlaced)
-      : indices_(indices), width_(width), height_(height), interlaced_(interlaced) {}
+      : indices_(indices), width_(width), rows_(GifRowOrder(height, interlaced)) {}
 
   // False once every pixel was given.
   bool NextPixel(std::uint8_t& value) {
     if (x_ == width_) {
       x_ = 0;
-      if (!NextRow()) return false;
+      ++row_;
     }
-    if (row_ >= height_) return false;
-    value = indices_[std::int64_t(row_) * width_ + x_];
+    if (row_ >= rows_.size()) return false;
+    value = indices_[std::int64_t(rows_[row_]) * width_ + x_];
     ++x_;
     return true;
   }
 
  private:
-  bool NextRow() {
-    if (!interlaced_) return ++row_ < height_;
-    static constexpr std::array<std::int32_t, 4> kStep = {8, 8, 4, 2};
-    static constexpr std::array<std::int32_t, 4> kStart = {0, 4, 2, 1};
-    row_ += kStep[pass_];
-    while (row_ >= height_) {
-      if (++pass_ == 4) return false;
-      row_ = kStart[pass_];
-    }
-    return true;
-  }
-
   const std::uint8_t* indices_;
-  std::int32_t width_, height_;
-  bool interlaced_;
-  std::int32_t row_ = 0, x_ = 0;
-  int pass_ = 0;
+  std::int32_t width_;
+  std::vector<std::int32_t> rows_;
+  std::size_t row_ = 0;
+  std::int32_t x_ = 0;
 };
 
 std::uint32_t IntegerSquareRoot(std::uint32_t x) {
@@ -76,7 +65,7 @@ std::uint64_t TriangleCodeCount(std::uint64_t count, std::uint64_t k) {
 class TGifCodeEmitter {
  public:
   TGifCodeEmitter(TStream& out, int minCodeSize)
-      : out_(out),
+      : writer_(out),
         clearCode_(1u << minCodeSize),
         endCode_(clearCode_ + 1),
         runBaseCode_(clearCode_ + 2),
@@ -101,32 +90,11 @@ class TGifCodeEmitter {
       }
     }
     PutCode(endCode_);
-    if (bitCount_ > 0) PutByte(std::uint8_t(accumulator_));
-    if (blockLength_ > 0) FlushBlock();
-    out_.WriteByte(0);
+    writer_.Finish();
   }
 
  private:
-  void PutCode(std::uint32_t code) {
-    accumulator_ |= code << bitCount_;
-    bitCount_ += codeWidth_;
-    while (bitCount_ > 7) {
-      PutByte(std::uint8_t(accumulator_));
-      accumulator_ >>= 8;
-      bitCount_ -= 8;
-    }
-  }
-
-  void PutByte(std::uint8_t b) {
-    block_[1 + blockLength_++] = b;
-    if (blockLength_ == 255) FlushBlock();
-  }
-
-  void FlushBlock() {
-    block_[0] = std::uint8_t(blockLength_);
-    out_.Write(block_.data(), blockLength_ + 1);
-    blockLength_ = 0;
-  }
+  void PutCode(std::uint32_t code) { writer_.Put(code, codeWidth_); }
 
   void PutPlainCode(std::uint32_t code) {
     justCleared_ = false;
@@ -236,7 +204,7 @@ class TGifCodeEmitter {
     RestoreClearLimit();
   }
 
-  TStream& out_;
+  TGifCodeWriter writer_;
   const std::uint32_t clearCode_, endCode_, runBaseCode_;
   const std::uint32_t initialCodeWidth_, initialWidthBumpAt_, initialClearAt_, maxRunCodes_;
 
@@ -249,10 +217,6 @@ class TGifCodeEmitter {
   std::uint64_t runLength_ = 0;
   std::uint8_t tablePixel_ = 0;
   std::uint64_t tableMaxRun_ = 0;
-  std::uint32_t accumulator_ = 0;
-  std::uint32_t bitCount_ = 0;
-  std::array<std::uint8_t, 256> block_{};
-  std::uint32_t blockLength_ = 0;
 };
 
 }  // namespace

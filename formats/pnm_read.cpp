@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/pnm_swap.h"
+#include "formats/rgb_swap.h"
 
 namespace pictavo {
 
@@ -174,8 +174,8 @@ bool ReadP4(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
 }
 
 // P6 with a maximum of 255, the common case: samples land in the raster unscaled. A band
-// of rows is read at once into a small buffer that stays in the processor's cache, and
-// swapped from there into place: the raster's fresh pages are then written once, by the
+// of rows is read at once into a small buffer that stays in the processor's cache (or
+// taken where the stream holds it in memory), and swapped from there into place: the raster's fresh pages are then written once, by the
 // swap, instead of by the system's copy and again by an in-place swap.
 bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   constexpr std::int64_t kBandBytes = 256 * 1024;
@@ -184,9 +184,13 @@ bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   std::vector<std::uint8_t> buffer(std::size_t(fileRowBytes * band));
   for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); y += band) {
     const std::int32_t rows = std::min(band, bitmap.Height() - y);
-    if (!stream.ReadExact(buffer.data(), fileRowBytes * rows)) return false;
+    const std::uint8_t* from = stream.ReadInPlace(fileRowBytes * rows);
+    if (!from) {
+      if (!stream.ReadExact(buffer.data(), fileRowBytes * rows)) return false;
+      from = buffer.data();
+    }
     for (std::int32_t i = 0; i < rows; ++i) {
-      SwapRedBlue(buffer.data() + std::size_t(fileRowBytes) * std::size_t(i), bitmap.RowStart(y + i),
+      SwapRedBlue(from + std::size_t(fileRowBytes) * std::size_t(i), bitmap.RowStart(y + i),
                   std::size_t(bitmap.Width()));
       progress.Step();
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/bilevel.h"
-#include "formats/pnm_swap.h"
+#include "formats/rgb_swap.h"
 
 namespace pictavo {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/rgb_swap.h"
 #include "imageio/raster_ops.h"
 
 namespace pictavo {
@@ -44,6 +45,7 @@ template <std::size_t B>
 void Rgb(const std::uint8_t* s, std::uint8_t* d, std::uint8_t* alpha, std::int32_t w, const TTiffPixelLayout& l) {
   const std::size_t step = l.SamplesPerPixel * B;
   const TAlphaTaker taker(l, alpha);
+  if (B == 1 && step == 3 && taker.Sample < 0) return SwapRedBlue(s, d, std::size_t(w));
   for (std::int32_t x = 0; x < w; ++x, s += step, d += 3) {
     d[0] = High<B>(s + 2 * B, l.BigEndian);
     d[1] = High<B>(s + B, l.BigEndian);

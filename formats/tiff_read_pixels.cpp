@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "formats/tiff_convert.h"
@@ -81,30 +82,35 @@ std::uint8_t ReverseBits(std::uint8_t b) {
   return std::uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// Reads one strip or tile whole: `count` bytes, or up to the end of the stream when the
-// count is missing or 0.
-bool ReadChunk(const TTiffPixelJob& job, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buf) {
+// One strip or tile whole: `count` bytes, or up to the end of the stream when the count
+// is missing or 0. The bytes are taken in place where the stream holds them in memory
+// and need no change, else read into `buf`.
+std::span<const std::uint8_t> ReadChunk(const TTiffPixelJob& job, std::uint64_t offset, std::uint64_t count,
+                                        std::vector<std::uint8_t>& buf) {
   const std::int64_t size = job.Stream.Size();
   if (offset >= std::uint64_t(size)) {
     job.Progress.Fail("strip or tile offset past the end of the file");
-    return false;
+    return {};
   }
   const std::int64_t left = size - std::int64_t(offset);
   const std::int64_t n = count == 0 || count > std::uint64_t(left) ? left : std::int64_t(count);
-  buf.resize(std::size_t(n));
   job.Stream.Seek(std::int64_t(offset));
-  if (!job.Stream.ReadExact(buf.data(), n)) {
-    job.Progress.Fail("strip or tile could not be read");
-    return false;
-  }
   // The fax and JPEG decoders take the bit order as it is stored; under every other
   // compression, whatever the depth, the stored bytes (compressed ones included) have
   // each byte's bits reversed.
   const TTiffInfo& i = job.Info;
   const bool ownBitOrder = (i.Compression >= cmCcittRle && i.Compression <= cmGroup4) || i.Compression == cmJpeg;
-  if (i.FillOrder == 2 && !ownBitOrder)
+  const bool reversed = i.FillOrder == 2 && !ownBitOrder;
+  if (!reversed)
+    if (const std::uint8_t* bytes = job.Stream.ReadInPlace(n)) return {bytes, std::size_t(n)};
+  buf.resize(std::size_t(n));
+  if (!job.Stream.ReadExact(buf.data(), n)) {
+    job.Progress.Fail("strip or tile could not be read");
+    return {};
+  }
+  if (reversed)
     for (std::uint8_t& b : buf) b = ReverseBits(b);
-  return true;
+  return buf;
 }
 
 struct TChunkArrays {
@@ -151,8 +157,9 @@ class TChunkRows {
     const TTiffRowFormat format = ycbcr_ ? UnitRowFormat(rows) : RowFormatOf(job_, width_, samples, rows);
     for (std::size_t p = 0; p < Planes(); ++p) {
       const std::size_t at = p * stride + index;
-      if (!ReadChunk(job_, a.Offsets[at], CountAt(a, at), chunks_[p])) return false;
-      planes_.push_back(std::make_unique<TTiffRowSource>(format, chunks_[p].data(), chunks_[p].size()));
+      const std::span<const std::uint8_t> chunk = ReadChunk(job_, a.Offsets[at], CountAt(a, at), chunks_[p]);
+      if (chunk.empty()) return false;
+      planes_.push_back(std::make_unique<TTiffRowSource>(format, chunk.data(), chunk.size()));
     }
     return true;
   }

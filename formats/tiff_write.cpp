@@ -8,6 +8,7 @@
 #include "formats/quantize.h"
 #include "formats/tiff.h"
 #include "formats/tiff_convert.h"
+#include "formats/rgb_swap.h"
 #include "formats/tiff_deflate.h"
 #include "formats/tiff_rows.h"
 #include "formats/tiff_tags.h"
@@ -119,11 +120,7 @@ void StoreRow(const TBitmap& image, std::int32_t y, TWriteKind kind, std::uint8_
       std::copy(s, s + (w + 7) / 8, out);
       break;
     case wkRgb:
-      for (std::int32_t x = 0; x < w; ++x, s += 3, out += 3) {
-        out[0] = s[2];
-        out[1] = s[1];
-        out[2] = s[0];
-      }
+      SwapRedBlue(s, out, std::size_t(w));
       break;
     case wkCmyk:
       for (std::int32_t x = 0; x < w; ++x, s += 3, out += 4) {
@@ -162,9 +159,24 @@ std::int64_t WriteImageData(TStream& stream, const TBitmap& image, const TWriteP
   void* lzwState = nullptr;
   std::unique_ptr<TTiffDeflater> deflater;
   if (plan.Compression == cmDeflate) deflater = std::make_unique<TTiffDeflater>(stream);
+  // Uncompressed rows go out a band at a time, in writes large enough for the system to
+  // take straight from the band instead of through the stream's buffer.
+  constexpr std::int64_t kBandBytes = 256 * 1024;
+  const std::int64_t bandRows =
+      plan.Compression == cmNone ? std::clamp<std::int64_t>(kBandBytes / std::max<std::int64_t>(rowBytes, 1), 1, image.Height())
+                                 : 0;
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRows * rowBytes));
+  std::int64_t banded = 0;
   const double perRow = 100.0 / image.Height();
   for (std::int32_t y = 0; y < image.Height() && !progress.IsAborted(); ++y) {
     progress.Report(int(y * perRow));
+    if (bandRows > 0) {
+      StoreRow(image, y, plan.Kind, band.data() + banded * rowBytes);
+      if (++banded < bandRows && y + 1 < image.Height()) continue;
+      if (!stream.WriteExact(band.data(), banded * rowBytes)) progress.Fail("short write");
+      banded = 0;
+      continue;
+    }
     StoreRow(image, y, plan.Kind, row.data());
     bool ok = true;
     if (fax) {
@@ -182,8 +194,6 @@ std::int64_t WriteImageData(TStream& stream, const TBitmap& image, const TWriteP
       packed.clear();
       PackBits(row.data(), row.size(), packed);
       ok = stream.WriteExact(packed.data(), std::int64_t(packed.size()));
-    } else {
-      ok = stream.WriteExact(row.data(), rowBytes);
     }
     if (!ok) progress.Fail("short write");
   }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace pictavo {
@@ -65,7 +67,26 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   return count;
 }
 
+namespace {
+
+const std::uint8_t* TakeInPlace(const std::uint8_t* data, std::int64_t size, std::int64_t& pos, std::int64_t count) {
+  if (count <= 0 || pos >= size || count > size - pos) return nullptr;
+  const std::uint8_t* bytes = data + pos;
+  pos += count;
+  return bytes;
+}
+
+}  // namespace
+
+const std::uint8_t* TMemoryStream::ReadInPlace(std::int64_t count) {
+  return TakeInPlace(data_.data(), Size(), pos_, count);
+}
+
 void TMemoryStream::Seek(std::int64_t position) { pos_ = std::max<std::int64_t>(0, position); }
+
+const std::uint8_t* TByteSpanStream::ReadInPlace(std::int64_t count) {
+  return TakeInPlace(data_, size_, pos_, count);
+}
 
 std::int64_t TByteSpanStream::Read(void* buffer, std::int64_t count) {
   if (count <= 0 || pos_ >= size_) return 0;
@@ -91,13 +112,53 @@ TFileStream::TFileStream(const std::string& path, Mode mode) {
   buffer_ = std::make_unique<char[]>(kBufferSize);
   std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferSize);
   size_ = writable_ ? 0 : std::int64_t(st.st_size);
+  if (!writable_ && S_ISREG(st.st_mode)) MapForReading();
+}
+
+// Files below a few pages gain nothing from a mapping. A mapped file must not be
+// shortened by another program while it is being read: the pages past its new end could
+// no longer be read.
+void TFileStream::MapForReading() {
+  constexpr std::int64_t kSmallestMapped = 64 * 1024;
+  if (size_ < kSmallestMapped || std::uint64_t(size_) > std::numeric_limits<std::size_t>::max()) return;
+  void* map = ::mmap(nullptr, std::size_t(size_), PROT_READ, MAP_PRIVATE, fileno(f_), 0);
+  if (map == MAP_FAILED) return;
+  ::madvise(map, std::size_t(size_), MADV_SEQUENTIAL);
+  map_ = map;
+  mapped_ = std::make_unique<TByteSpanStream>(static_cast<const std::uint8_t*>(map), size_);
+}
+
+// The file's pages stay in the system's cache: a pointer from ReadInPlace into them stays
+// good and only costs a page fault when it is used again.
+void TFileStream::ReleasePassedPages() {
+  constexpr std::int64_t kReleaseStep = std::int64_t(16) << 20;
+  const std::int64_t upTo = std::min(mapped_->Position(), size_) & ~(kReleaseStep - 1);
+  // A reader that went back (a directory at the file's end read first) has its pages
+  // handed back again as it passes them.
+  if (upTo < released_) released_ = upTo;
+  if (upTo == released_) return;
+  ::madvise(static_cast<std::uint8_t*>(map_) + released_, std::size_t(upTo - released_), MADV_DONTNEED);
+  released_ = upTo;
 }
 
 TFileStream::~TFileStream() {
+  if (map_) ::munmap(map_, std::size_t(size_));
   if (f_) std::fclose(f_);
 }
 
+const std::uint8_t* TFileStream::ReadInPlace(std::int64_t count) {
+  if (!mapped_) return nullptr;
+  const std::uint8_t* bytes = mapped_->ReadInPlace(count);
+  ReleasePassedPages();
+  return bytes;
+}
+
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+  if (mapped_) {
+    const std::int64_t n = mapped_->Read(buffer, count);
+    ReleasePassedPages();
+    return n;
+  }
   if (count <= 0) return 0;
   const std::int64_t n = std::int64_t(fread_unlocked(buffer, 1, std::size_t(count), f_));
   pos_ += n;
@@ -114,11 +175,12 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 void TFileStream::Seek(std::int64_t position) {
+  if (mapped_) return mapped_->Seek(position);
   std::fseek(f_, long(std::max<std::int64_t>(0, position)), SEEK_SET);
   pos_ = std::int64_t(std::ftell(f_));
 }
 
-std::int64_t TFileStream::Position() const { return pos_; }
+std::int64_t TFileStream::Position() const { return mapped_ ? mapped_->Position() : pos_; }
 
 std::int64_t TFileStream::Size() const { return size_; }
 

@@ -27,6 +27,15 @@ class TStream {
   virtual std::int64_t Position() const = 0;
   virtual std::int64_t Size() const = 0;
 
+  // The next `count` bytes where the stream holds them in memory, moving past them, so a
+  // reader can convert from them without a copy first. The pointer stays valid while the
+  // stream lives and nothing is written to it. nullptr, with the position unchanged,
+  // where the stream has no such bytes or fewer than `count` remain.
+  virtual const std::uint8_t* ReadInPlace(std::int64_t count) {
+    (void)count;
+    return nullptr;
+  }
+
   std::int64_t Remaining() const { return Size() - Position(); }
   bool ReadExact(void* buffer, std::int64_t count) { return Read(buffer, count) == count; }
   bool WriteExact(const void* buffer, std::int64_t count) { return Write(buffer, count) == count; }
@@ -59,6 +68,7 @@ class TMemoryStream : public TStream {
   explicit TMemoryStream(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
+  const std::uint8_t* ReadInPlace(std::int64_t count) override;
   void Seek(std::int64_t position) override;
   std::int64_t Position() const override { return pos_; }
   std::int64_t Size() const override { return std::int64_t(data_.size()); }
@@ -75,6 +85,7 @@ class TByteSpanStream : public TStream {
   TByteSpanStream(const std::uint8_t* data, std::int64_t size) : data_(data), size_(size) {}
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  const std::uint8_t* ReadInPlace(std::int64_t count) override;
   void Seek(std::int64_t position) override;
   std::int64_t Position() const override { return pos_; }
   std::int64_t Size() const override { return size_; }
@@ -89,6 +100,10 @@ class TByteSpanStream : public TStream {
 // file. Programs call this once at start so that such a write fails like any other.
 void ReportFileSizeLimitAsWriteError();
 
+// A file opened for reading is mapped into memory where the system allows it: readers
+// then take their bytes with one copy (or none, through ReadInPlace) instead of two.
+// Pages already passed are handed back as reading goes on, so a large file does not
+// stay resident beside the image made from it.
 class TFileStream : public TStream {
  public:
   enum Mode { fmOpenRead, fmCreate };
@@ -99,6 +114,7 @@ class TFileStream : public TStream {
   TFileStream& operator=(const TFileStream&) = delete;
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
+  const std::uint8_t* ReadInPlace(std::int64_t count) override;
   void Seek(std::int64_t position) override;
   std::int64_t Position() const override;
   std::int64_t Size() const override;
@@ -107,7 +123,14 @@ class TFileStream : public TStream {
   // Flushes and closes; false when anything failed to reach the file.
   bool Close();
  private:
+  void MapForReading();
+  void ReleasePassedPages();
+
   std::FILE* f_ = nullptr;
+  // The mapped file and a reader over it; empty when the file is read through f_.
+  void* map_ = nullptr;
+  std::unique_ptr<TByteSpanStream> mapped_;
+  std::int64_t released_ = 0;
   // Our own buffer: the C library would otherwise pick a small one whatever size we ask.
   std::unique_ptr<char[]> buffer_;
   // Kept here because asking the C library flushes a writing stream's buffer each time.

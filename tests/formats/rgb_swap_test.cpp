@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/pnm_swap.h"
+#include "formats/rgb_swap.h"
 
 namespace pictavo {
 namespace {

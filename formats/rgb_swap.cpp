@@ -1,4 +1,4 @@
-#include "formats/pnm_swap.h"
+#include "formats/rgb_swap.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
