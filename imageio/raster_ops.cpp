@@ -62,19 +62,36 @@ void TurnRgb(const TBitmap& src, TBitmap& dst, std::ptrdiff_t origin, std::ptrdi
   }, MinRowsPerThread(std::int64_t(w) * kTileY));
 }
 
-// Destination pixel (x, y) of a w x h 1-bit turn takes source pixel map(x, y).
-template <typename Map>
-void TurnMono(const TBitmap& src, TBitmap& dst, Map map) {
-  ParallelRange(0, dst.Height(), [&](std::int64_t first, std::int64_t last) {
-    for (std::int32_t y = std::int32_t(first); y < last; ++y) {
-      std::uint8_t* d = dst.RowStart(y);
-      for (std::int32_t x = 0; x < dst.Width(); ++x) {
-        std::int32_t sx = 0, sy = 0;
-        map(x, y, sx, sy);
-        SetMonoBit(d, x, MonoBit(src.RowStart(sy), sx));
+// Transposes an 8 x 8 block of bits: byte i of the word (most significant first) is row
+// i, and the most significant bit of a byte is column 0, as in our 1-bit rows.
+inline std::uint64_t Transpose8x8(std::uint64_t x) {
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x ^= t ^ (t << 28);
+  return x;
+}
+
+// dst (h x w) becomes the transpose of src (w x h), eight by eight bits: a page of a
+// fax file turned by its Orientation tag has hundreds of millions of pixels, too many to
+// move one bit at a time. Rows past the source's end read as white-zero, so the
+// destination's unused tail bits come out clear.
+void TransposeMono(const TBitmap& src, TBitmap& dst) {
+  const std::int32_t w = src.Width(), h = src.Height();
+  ParallelRange(0, (std::int64_t(w) + 7) / 8, [&](std::int64_t first, std::int64_t last) {
+    for (std::int64_t c = first; c < last; ++c) {
+      const int rows = int(std::min<std::int64_t>(8, w - 8 * c));
+      for (std::int32_t r0 = 0; r0 < h; r0 += 8) {
+        std::uint64_t block = 0;
+        for (int i = 0; i < 8; ++i) block = (block << 8) | (r0 + i < h ? src.RowStart(r0 + i)[c] : 0u);
+        block = Transpose8x8(block);
+        for (int j = 0; j < rows; ++j)
+          dst.RowStart(std::int32_t(8 * c + j))[r0 >> 3] = std::uint8_t(block >> (56 - 8 * j));
       }
     }
-  }, MinRowsPerThread(dst.Width()));
+  }, MinRowsPerThread(8 * std::int64_t(h)));
 }
 
 enum class TTurn { kCounterClockwise, kClockwise, kTranspose };
@@ -97,13 +114,11 @@ void Turn(TBitmap& bmp, TTurn kind) {
         break;
     }
   } else {
-    TurnMono(bmp, dst, [&](std::int32_t x, std::int32_t y, std::int32_t& sx, std::int32_t& sy) {
-      switch (kind) {
-        case TTurn::kCounterClockwise: sx = w - 1 - y; sy = x; break;
-        case TTurn::kClockwise: sx = y; sy = h - 1 - x; break;
-        case TTurn::kTranspose: sx = y; sy = x; break;
-      }
-    });
+    // A turn is the transpose followed by a mirror: clockwise mirrors the columns,
+    // counter-clockwise the rows.
+    TransposeMono(bmp, dst);
+    if (kind == TTurn::kClockwise) FlipHorizontal(dst);
+    if (kind == TTurn::kCounterClockwise) FlipVertical(dst);
   }
   dst.Modified = bmp.Modified;
   bmp = std::move(dst);

@@ -68,7 +68,8 @@ TEST(Mask, BoxAndFullRules) {
 // formats and odd sizes (rows shorter and longer than the flips' blocks of pixels).
 TEST(RasterOps, QuarterTurnsAndFlipsMatchTheirDefinition) {
   for (const auto& [width, height] : {std::pair{7, 5}, std::pair{1, 3}, std::pair{10, 2}, std::pair{11, 2},
-                                     std::pair{12, 3}, std::pair{31, 4}, std::pair{64, 2}}) {
+                                     std::pair{12, 3}, std::pair{31, 4}, std::pair{64, 2}, std::pair{13, 17},
+                                     std::pair{9, 70}, std::pair{70, 9}}) {
     for (TPixelFormat fmt : {pxRgb24, pxMono1}) {
       TBitmap src = test::PatternBitmap(width, height);
       src.SetPixelFormat(fmt);
