@@ -4,12 +4,14 @@
 // library free of any format's code. A slot left empty makes its loads and saves fail
 // with a reason instead of pretending to work.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "imageio/bitmap.h"
 #include "imageio/mask.h"
 #include "imageio/params.h"
 #include "imageio/progress.h"
+#include "imageio/row_source.h"
 #include "imageio/stream.h"
 
 namespace pictavo {
@@ -36,11 +38,25 @@ using TReadProc = void (*)(TStream&, TBitmap&, TImageParams&, TIOProgress&, cons
 using TWriteProc = void (*)(TStream&, const TBitmap&, TImageParams&, TIOProgress&, const TWriteContext&);
 using TTestProc = bool (*)(TStream&);
 
+// Streaming a file through rows (row_source.h); a codec without these is always read and
+// written whole. OpenRows reads the header into the parameters record exactly as Read
+// would and returns the pixels as rows; it returns null, having failed nothing, when this
+// file needs the whole-raster reader (a variant it does not stream, an orientation to
+// apply, transparency to keep). The stream must outlive the source.
+using TOpenRowsProc = std::unique_ptr<TRowSource> (*)(TStream&, TImageParams&, TIOProgress&, const TReadContext&);
+// Whether WriteRows would write rows of this layout with these parameters byte for byte
+// as Write writes the same raster; asked before anything is written.
+using TCanWriteRowsProc = bool (*)(const TRowLayout&, const TImageParams&, const TWriteContext&);
+using TWriteRowsProc = void (*)(TStream&, TRowSource&, TImageParams&, TIOProgress&, const TWriteContext&);
+
 struct TFormatCodec {
   TReadProc Read = nullptr;
   TWriteProc Write = nullptr;
   // Content test used by format detection (icon, cursor, Targa, anymap, JPEG start).
   TTestProc Test = nullptr;
+  TOpenRowsProc OpenRows = nullptr;
+  TCanWriteRowsProc CanWriteRows = nullptr;
+  TWriteRowsProc WriteRows = nullptr;
 };
 
 void InstallFormatCodec(std::int32_t fileType, const TFormatCodec& codec);
