@@ -1,0 +1,47 @@
+#pragma once
+// Shared by the row source and row writer tests: small rasters, a digest of bytes, and
+// saving or loading through a codec slot in memory.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imageio/codec_table.h"
+
+namespace pictavo::test {
+
+// FNV-1a over the bytes: enough to pin a writer's output.
+inline std::uint64_t Digest(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// A 1-bit page: text-like runs of black on white, different on every row.
+inline TBitmap PageBitmap(std::int32_t width, std::int32_t height) {
+  TBitmap page(width, height, pxMono1);
+  for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t x = 0; x < width; ++x) {
+      const bool black = ((x / 3 + y / 2) % 5 == 0) || ((x * 7 + y * 3) % 23 < 2);
+      page.SetPixel(x, y, black ? TBgrTriple{0, 0, 0} : TBgrTriple{255, 255, 255});
+    }
+  return page;
+}
+
+struct TSaved {
+  std::vector<std::uint8_t> Bytes;
+  bool Aborted = false;
+  std::string Reason;
+};
+
+inline TSaved SaveThrough(std::int32_t fileType, const TBitmap& bitmap, TImageParams& params,
+                          bool streamHeaders = false) {
+  TMemoryStream out;
+  TLocalProgress progress;
+  TWriteContext ctx;
+  ctx.StreamHeaders = streamHeaders;
+  FormatCodec(fileType).Write(out, bitmap, params, progress.Link, ctx);
+  return {out.Data(), progress.Aborted, progress.Reason};
+}
+
+}  // namespace pictavo::test
