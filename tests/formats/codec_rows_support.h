@@ -45,3 +45,26 @@ inline TSaved SaveThrough(std::int32_t fileType, const TBitmap& bitmap, TImagePa
 }
 
 }  // namespace pictavo::test
+
+namespace pictavo::test {
+
+// A file read whole and read as rows, with what each left in its parameters record.
+struct TBothReads {
+  TBitmap Whole;
+  TImageParams WholeParams;
+  std::string WholeReason;
+  bool Streamed = false;
+  TRowLayout Layout;
+  // The rows as B,G,R (swapped back when the source handed out R,G,B), without padding.
+  std::vector<std::vector<std::uint8_t>> Rows;
+  TImageParams RowParams;
+  bool RowsAborted = false;
+  std::string RowsReason;
+};
+
+// Reads `bytes` whole through the codec's reader and as rows in bands of `band` rows (the
+// last band shorter), both as file loads. `prepare` sets the parameters before each read.
+void ReadBothWays(TBothReads& r, std::int32_t fileType, const std::vector<std::uint8_t>& bytes, std::int32_t band,
+                        const std::function<void(TImageParams&)>& prepare = {}, TImageMask* mask = nullptr);
+
+}  // namespace pictavo::test

@@ -1,0 +1,153 @@
+// Reading as rows: for every variant a codec streams, the rows and the parameters equal
+// what the whole-raster reader makes of the same file; the variants it leaves to that
+// reader are declined without a failure; damaged data fail through the link with the
+// whole reader's reason.
+#include <gtest/gtest.h>
+
+#include "codec_rows_support.h"
+#include "formats/install.h"
+#include "imageio/param_fields.h"
+#include "support/test_support.h"
+
+namespace pictavo::test {
+namespace {
+
+// What a read leaves in its record, bar the warning count: a streamed read passes its
+// header to the writer before the data that may warn are decoded.
+TJson Recorded(const TImageParams& params) {
+  TJson json = ParamsToJson(params);
+  json.erase("JpegWarningCount");
+  json.erase("JpegWarningCode");
+  return json;
+}
+
+void ExpectSameAsWhole(const TBothReads& r, const std::string& name) {
+  SCOPED_TRACE(name);
+  ASSERT_TRUE(r.WholeReason.empty()) << r.WholeReason;
+  ASSERT_FALSE(r.RowsAborted) << r.RowsReason;
+  EXPECT_EQ(Recorded(r.RowParams), Recorded(r.WholeParams));
+  ASSERT_EQ(r.Layout.Width, r.Whole.Width());
+  ASSERT_EQ(r.Layout.Height, r.Whole.Height());
+  ASSERT_EQ(r.Layout.Format, r.Whole.PixelFormat());
+  ASSERT_EQ(std::int64_t(r.Rows.size()), r.Whole.Height());
+  std::int32_t differing = 0;
+  for (std::int32_t y = 0; y < r.Whole.Height(); ++y) {
+    const std::uint8_t* whole = r.Whole.RowStart(y);
+    if (!std::equal(r.Rows[y].begin(), r.Rows[y].end(), whole)) ++differing;
+  }
+  EXPECT_EQ(differing, 0) << "rows differ from the whole-raster load";
+}
+
+struct TReadCase {
+  std::string Name;
+  std::int32_t FileType;
+  std::vector<std::uint8_t> Bytes;
+  bool Streams;
+  std::function<void(TImageParams&)> Prepare;
+};
+
+// Runs the table at several band heights: one row, odd bands and all rows at once.
+void CheckTable(const std::vector<TReadCase>& cases) {
+  for (const TReadCase& c : cases)
+    for (std::int32_t band : {1, 2, 7, 1 << 20}) {
+      TBothReads r;
+      ReadBothWays(r, c.FileType, c.Bytes, band, c.Prepare);
+      if (!c.Streams) {
+        EXPECT_FALSE(r.Streamed) << c.Name;
+        EXPECT_FALSE(r.RowsAborted) << c.Name << ": " << r.RowsReason;
+        continue;
+      }
+      ASSERT_TRUE(r.Streamed) << c.Name << ": " << r.RowsReason;
+      ExpectSameAsWhole(r, c.Name + " in bands of " + std::to_string(band));
+    }
+}
+
+std::vector<std::uint8_t> Saved(std::int32_t fileType, const TBitmap& bitmap,
+                                const std::function<void(TImageParams&)>& set) {
+  TImageParams params;
+  set(params);
+  const TSaved saved = SaveThrough(fileType, bitmap, params);
+  EXPECT_FALSE(saved.Aborted) << saved.Reason;
+  return saved.Bytes;
+}
+
+// A file an outside tool made from our pattern (as PPM or PBM).
+std::vector<std::uint8_t> ToolMade(const TempDir& dir, const TBitmap& picture, const std::string& command,
+                                   const std::string& name) {
+  const std::string ppm = dir.File(name + ".ppm"), out = dir.File(name + ".out");
+  WritePpm(ppm, picture);
+  std::string cmd = command;
+  cmd.replace(cmd.find("IN"), 2, ShellQuote(ppm));
+  cmd.replace(cmd.find("OUT"), 3, ShellQuote(out));
+  EXPECT_EQ(Run(cmd + " 2>/dev/null"), 0) << cmd;
+  return ReadFileBytes(out);
+}
+
+class CodecRowsRead : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InstallFormatCodecs();
+    InstallLzwHooks();
+  }
+};
+
+TEST_F(CodecRowsRead, JpegRowsEqualTheWholeLoad) {
+  PICTAVO_REQUIRE_TOOL("cjpeg");
+  PICTAVO_REQUIRE_TOOL("convert");
+  TempDir dir;
+  const TBitmap photo = PatternBitmap(37, 23, 5);
+  auto ours = [&](std::function<void(TImageParams&)> set) { return Saved(ftJpeg, photo, set); };
+  auto markers = [](TImageParams& p) {
+    const std::uint8_t comment[] = {'n', 'o', 't', 'e'};
+    p.JpegMarkers.AddMarker(0xFE, comment, sizeof comment);
+    const std::uint8_t caption[] = {'c', 'a', 'p'};
+    p.IptcInfo.AddIptcItem(2, 120, sizeof caption, caption);
+    p.IptcInfo.UserChanged = true;
+  };
+  const std::vector<TReadCase> cases = {
+      {"ours, default", ftJpeg, ours([](TImageParams&) {}), true, {}},
+      {"ours, progressive", ftJpeg, ours([](TImageParams& p) { p.JpegProgressive = true; }), true, {}},
+      {"ours, gray", ftJpeg, ours([](TImageParams& p) { p.JpegColorSpace = jcGrayScale; }), true, {}},
+      {"ours, CMYK", ftJpeg, ours([](TImageParams& p) { p.JpegColorSpace = jcCmyk; }), true, {}},
+      {"ours, YCCK", ftJpeg, ours([](TImageParams& p) { p.JpegColorSpace = jcYCbCrK; }), true, {}},
+      {"ours, RGB", ftJpeg, ours([](TImageParams& p) { p.JpegColorSpace = jcRgb; }), true, {}},
+      {"ours, markers and IPTC", ftJpeg, ours(markers), true, {}},
+      {"ours, a page", ftJpeg, Saved(ftJpeg, PageBitmap(45, 17), [](TImageParams&) {}), true, {}},
+      {"ours, half size asked", ftJpeg, ours([](TImageParams&) {}), true, [](TImageParams& p) { p.JpegScale = 2; }},
+      {"ours, size to cover asked", ftJpeg, ours([](TImageParams&) {}), true,
+       [](TImageParams& p) { p.JpegScale = 0; p.Width = 9; p.Height = 5; }},
+      {"ours, float DCT asked", ftJpeg, ours([](TImageParams&) {}), true, [](TImageParams& p) { p.JpegDctMethod = 2; }},
+      {"cjpeg 4:2:0", ftJpeg, ToolMade(dir, photo, "cjpeg -sample 2x2 -outfile OUT IN", "a"), true, {}},
+      {"cjpeg 4:2:2 restarts", ftJpeg, ToolMade(dir, photo, "cjpeg -sample 2x1 -restart 1 -outfile OUT IN", "b"), true, {}},
+      {"cjpeg gray progressive", ftJpeg, ToolMade(dir, photo, "cjpeg -grayscale -progressive -outfile OUT IN", "c"), true, {}},
+      {"cjpeg arithmetic", ftJpeg, ToolMade(dir, photo, "cjpeg -arithmetic -outfile OUT IN", "d"), true, {}},
+      {"ImageMagick CMYK", ftJpeg, ToolMade(dir, photo, "convert IN -colorspace CMYK jpeg:OUT", "e"), true, {}},
+      {"ImageMagick 4:4:4 with density", ftJpeg,
+       ToolMade(dir, photo, "convert IN -sampling-factor 1x1 -density 150 -units PixelsPerCentimeter jpeg:OUT", "f"), true, {}},
+  };
+  CheckTable(cases);
+}
+
+TEST_F(CodecRowsRead, DamagedJpegFailsWithTheWholeReadersReason) {
+  const std::vector<std::uint8_t> good = Saved(ftJpeg, PatternBitmap(64, 48, 3), [](TImageParams&) {});
+  const std::vector<std::vector<std::uint8_t>> damaged = {
+      std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)),
+      std::vector<std::uint8_t>(good.begin(), good.begin() + 200),
+      std::vector<std::uint8_t>(good.begin(), good.begin() + 3),
+      {0x00, 0x01, 0x02},
+  };
+  for (const auto& bytes : damaged) {
+    TBothReads r;
+    ReadBothWays(r, ftJpeg, bytes, 4);
+    ASSERT_FALSE(r.WholeReason.empty());
+    EXPECT_TRUE(r.RowsAborted);
+    EXPECT_EQ(r.RowsReason, r.WholeReason);
+    // Rows after the break are black, not left over from an earlier band.
+    if (r.Streamed) {
+      EXPECT_TRUE(std::all_of(r.Rows.back().begin(), r.Rows.back().end(), [](std::uint8_t b) { return b == 0; }));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pictavo::test
