@@ -149,5 +149,75 @@ TEST_F(CodecRowsRead, DamagedJpegFailsWithTheWholeReadersReason) {
   }
 }
 
+TEST_F(CodecRowsRead, PngRowsEqualTheWholeLoad) {
+  PICTAVO_REQUIRE_TOOL("convert");
+  TempDir dir;
+  const TBitmap photo = PatternBitmap(37, 23, 5);
+  auto ours = [&](const TBitmap& picture, std::function<void(TImageParams&)> set) { return Saved(ftPng, picture, set); };
+  auto magick = [&](const std::string& options, const std::string& name) {
+    return ToolMade(dir, photo, "convert IN " + options + " png:OUT", name);
+  };
+  // Alpha from a gradient mask, composed over the file's background or the caller's.
+  const std::string alpha = "\\( +clone -fx 'i/w' \\) -compose copy-opacity -composite ";
+  const std::vector<TReadCase> cases = {
+      {"ours, RGB", ftPng, ours(photo, [](TImageParams& p) { p.SamplesPerPixel = 3; }), true, {}},
+      {"ours, 1-bit page", ftPng, ours(PageBitmap(45, 17), [](TImageParams& p) { p.BitsPerSample = 1; p.SamplesPerPixel = 1; }), true, {}},
+      {"ours, 4-bit palette", ftPng, ours(photo, [](TImageParams& p) { p.BitsPerSample = 4; p.SamplesPerPixel = 1; }), true, {}},
+      {"ours, two colours", ftPng, ours(PageBitmap(45, 17), [](TImageParams& p) { p.BitsPerSample = 1; p.SamplesPerPixel = 1; }), true, {}},
+      {"ours, interlaced", ftPng, ours(photo, [](TImageParams& p) { p.SamplesPerPixel = 3; p.PngInterlaced = true; }), false, {}},
+      {"gray 8", ftPng, magick("-colorspace Gray -depth 8 -define png:color-type=0", "g8"), true, {}},
+      {"gray 16", ftPng, magick("-colorspace Gray -depth 16", "g16"), true, {}},
+      {"gray 2", ftPng, magick("-colorspace Gray -depth 2 -define png:bit-depth=2 -define png:color-type=0", "g2"), true, {}},
+      {"RGB 16", ftPng, magick("-depth 16", "rgb16"), true, {}},
+      {"RGBA", ftPng, magick(alpha + "-define png:color-type=6", "rgba"), true, {}},
+      {"RGBA with a background chunk", ftPng, magick(alpha + "-background '#3366cc' -define png:color-type=6", "bkgd"), true, {}},
+      {"gray and alpha", ftPng, magick("-colorspace Gray " + alpha + "-define png:color-type=4", "ga"), true,
+       [](TImageParams& p) { p.PngBackground = {10, 200, 30}; }},
+      {"palette with transparency", ftPng, ToolMade(dir, photo, "convert IN -fuzz 40% -transparent black PNG8:OUT", "pt"), true, {}},
+      {"with density", ftPng, magick("-density 300 -units PixelsPerInch", "dpi"), true, {}},
+      {"interlaced RGB", ftPng, magick("-interlace PNG", "adam7"), false, {}},
+  };
+  CheckTable(cases);
+}
+
+TEST_F(CodecRowsRead, PngAlphaForAMaskIsLeftToTheWholeReader) {
+  PICTAVO_REQUIRE_TOOL("convert");
+  TempDir dir;
+  const TBitmap photo = PatternBitmap(37, 23, 5);
+  const auto rgba = ToolMade(dir, photo, "convert IN \\( +clone -fx 'i/w' \\) -compose copy-opacity -composite png:OUT", "m");
+  const auto rgb = Saved(ftPng, photo, [](TImageParams& p) { p.SamplesPerPixel = 3; });
+  TImageMask mask;
+  TBothReads declined;
+  ReadBothWays(declined, ftPng, rgba, 5, {}, &mask);
+  EXPECT_FALSE(declined.Streamed);
+  EXPECT_FALSE(declined.RowsAborted) << declined.RowsReason;
+  // Without alpha in the file the mask is made opaque, as a whole load leaves it.
+  TBothReads streamed;
+  ReadBothWays(streamed, ftPng, rgb, 5, {}, &mask);
+  ASSERT_TRUE(streamed.Streamed);
+  ExpectSameAsWhole(streamed, "RGB with a mask");
+  EXPECT_TRUE(mask.SameSize(photo.Width(), photo.Height()));
+  EXPECT_TRUE(mask.FullyOpaque());
+}
+
+TEST_F(CodecRowsRead, DamagedPngFailsWithTheWholeReadersReason) {
+  const std::vector<std::uint8_t> good = Saved(ftPng, PatternBitmap(64, 48, 3), [](TImageParams& p) { p.SamplesPerPixel = 3; });
+  std::vector<std::uint8_t> badCrc = good;
+  badCrc[good.size() / 2] ^= 0x55;
+  const std::vector<std::vector<std::uint8_t>> damaged = {
+      std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)),
+      std::vector<std::uint8_t>(good.begin(), good.end() - 6),
+      std::vector<std::uint8_t>(good.begin(), good.begin() + 40),
+      badCrc,
+  };
+  for (const auto& bytes : damaged) {
+    TBothReads r;
+    ReadBothWays(r, ftPng, bytes, 4);
+    ASSERT_FALSE(r.WholeReason.empty());
+    EXPECT_TRUE(r.RowsAborted);
+    EXPECT_EQ(r.RowsReason, r.WholeReason);
+  }
+}
+
 }  // namespace
 }  // namespace pictavo::test
