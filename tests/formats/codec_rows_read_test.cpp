@@ -8,6 +8,7 @@
 #include "formats/install.h"
 #include "imageio/param_fields.h"
 #include "support/test_support.h"
+#include "tiff_test_support.h"
 
 namespace pictavo::test {
 namespace {
@@ -46,10 +47,11 @@ struct TReadCase {
   std::function<void(TImageParams&)> Prepare;
 };
 
-// Runs the table at several band heights: one row, odd bands and all rows at once.
+// Runs the table at several band heights: the source's own, one row, odd bands and all
+// rows at once.
 void CheckTable(const std::vector<TReadCase>& cases) {
   for (const TReadCase& c : cases)
-    for (std::int32_t band : {1, 2, 7, 1 << 20}) {
+    for (std::int32_t band : {0, 1, 2, 7, 1 << 20}) {
       TBothReads r;
       ReadBothWays(r, c.FileType, c.Bytes, band, c.Prepare);
       if (!c.Streams) {
@@ -198,6 +200,116 @@ TEST_F(CodecRowsRead, PngAlphaForAMaskIsLeftToTheWholeReader) {
   ExpectSameAsWhole(streamed, "RGB with a mask");
   EXPECT_TRUE(mask.SameSize(photo.Width(), photo.Height()));
   EXPECT_TRUE(mask.FullyOpaque());
+}
+
+TEST_F(CodecRowsRead, TiffRowsEqualTheWholeLoad) {
+  PICTAVO_REQUIRE_TOOL("tiffcp");
+  PICTAVO_REQUIRE_TOOL("convert");
+  TempDir dir;
+  const TBitmap photo = PatternBitmap(37, 23, 5);
+  const TBitmap page = PageBitmap(45, 17);
+  auto ours = [&](const TBitmap& picture, std::function<void(TImageParams&)> set) {
+    return Saved(ftTiff, picture, [&](TImageParams& p) {
+      p.BitsPerSample = picture.PixelFormat() == pxMono1 ? 1 : 8;
+      p.SamplesPerPixel = picture.PixelFormat() == pxMono1 ? 1 : 3;
+      set(p);
+    });
+  };
+  // tiffcp over one of our uncompressed files.
+  auto tiffcp = [&](const TBitmap& picture, const std::string& options, const std::string& name) {
+    const std::string in = dir.File(name + ".in.tif"), out = dir.File(name + ".tif");
+    WriteFileBytes(in, ours(picture, [](TImageParams&) {}));
+    EXPECT_EQ(test::Run("tiffcp " + options + " " + ShellQuote(in) + " " + ShellQuote(out)), 0) << options;
+    return ReadFileBytes(out);
+  };
+  auto magick = [&](const std::string& options, const std::string& name) {
+    return ToolMade(dir, photo, "convert IN " + options + " tiff:OUT", name);
+  };
+  const std::string alpha = "\\( +clone -fx 'i/w' \\) -compose copy-opacity -composite ";
+  const std::vector<TReadCase> cases = {
+      {"ours, RGB", ftTiff, ours(photo, [](TImageParams&) {}), true, {}},
+      {"ours, page", ftTiff, ours(page, [](TImageParams&) {}), true, {}},
+      {"ours, page G3 2-D", ftTiff, ours(page, [](TImageParams& p) { p.TiffCompression = tcG3Fax2d; }), true, {}},
+      {"ours, page G4", ftTiff, ours(page, [](TImageParams& p) { p.TiffCompression = tcG4Fax; }), true, {}},
+      {"ours, page modified Huffman", ftTiff, ours(page, [](TImageParams& p) { p.TiffCompression = tcCcitt1d; }), true, {}},
+      {"ours, two-colour page", ftTiff, Saved(ftTiff, [&] {
+         TBitmap two = photo;
+         for (std::int32_t y = 0; y < two.Height(); ++y)
+           for (std::int32_t x = 0; x < two.Width(); ++x)
+             two.SetPixel(x, y, (x + y) % 3 ? TBgrTriple{20, 40, 200} : TBgrTriple{250, 240, 10});
+         return two;
+       }(), [](TImageParams& p) { p.BitsPerSample = 1; p.SamplesPerPixel = 1; }), true, {}},
+      {"ours, RGB LZW", ftTiff, ours(photo, [](TImageParams& p) { p.TiffCompression = tcLzw; }), true, {}},
+      {"ours, CMYK", ftTiff, ours(photo, [](TImageParams& p) { p.SamplesPerPixel = 4; p.TiffPhotometric = tpCmyk; }), true, {}},
+      {"ours, CIELAB", ftTiff, ours(photo, [](TImageParams& p) { p.TiffPhotometric = tpCieLab; }), true, {}},
+      {"tiffcp, strips of 5 rows", ftTiff, tiffcp(photo, "-c none -r 5", "r5"), true, {}},
+      {"tiffcp, page in strips of 4 rows", ftTiff, tiffcp(page, "-c none -r 4", "p4"), true, {}},
+      {"tiffcp, big-endian strips of 3 rows", ftTiff, tiffcp(photo, "-B -c none -r 3", "be"), true, {}},
+      {"tiffcp, LSB-first page", ftTiff, tiffcp(page, "-f lsb2msb -c none -r 6", "lsb"), true, {}},
+      {"tiffcp, LSB-first G3 page", ftTiff, tiffcp(page, "-f lsb2msb -c g3:2d -r 6", "lsbg3"), true, {}},
+      {"tiffcp, G4 page in strips", ftTiff, tiffcp(page, "-c g4 -r 5", "g4s"), true, {}},
+      {"tiffcp, separate planes", ftTiff, tiffcp(photo, "-p separate -c none -r 4", "planes"), true, {}},
+      {"tiffcp, LZW with predictor", ftTiff, tiffcp(photo, "-c lzw:2 -r 6", "lzw2"), true, {}},
+      {"tiffcp, Deflate", ftTiff, tiffcp(photo, "-c zip -r 6", "zip"), true, {}},
+      {"tiffcp, PackBits", ftTiff, tiffcp(photo, "-c packbits -r 6", "pb"), true, {}},
+      {"tiffcp, JPEG YCbCr", ftTiff, tiffcp(photo, "-c jpeg:r -r 16", "jpeg"), true, {}},
+      {"tiffcp, tiles", ftTiff, tiffcp(photo, "-c none -t -w 16 -l 16", "tiles"), false, {}},
+      {"gray 8", ftTiff, magick("-colorspace Gray -depth 8 -compress none", "g8"), true, {}},
+      {"gray 16 min-is-white", ftTiff, magick("-colorspace Gray -depth 16 -define quantum:polarity=min-is-white", "g16"), true, {}},
+      {"RGB 16", ftTiff, magick("-depth 16 -compress none", "rgb16"), true, {}},
+      {"palette", ftTiff, magick("-colors 12 -type Palette -compress none", "pal"), true, {}},
+      {"RGBA", ftTiff, magick(alpha + "-depth 8 -compress none", "rgba"), true, {}},
+      {"two pages, the second asked", ftTiff, ToolMade(dir, photo, "convert IN \\( +clone -negate \\) -compress none tiff:OUT", "two"),
+       true, [](TImageParams& p) { p.TiffImageIndex = 1; }},
+      {"turned, turning asked", ftTiff, magick("-compress none -orient RightTop", "turned"), false, {}},
+      {"turned, turning not asked", ftTiff, magick("-compress none -orient RightTop", "turned2"), true,
+       [](TImageParams& p) { p.TiffEnableAdjustOrientation = false; }},
+  };
+  CheckTable(cases);
+}
+
+TEST_F(CodecRowsRead, UncompressedTiffBandsAreTheFilesOwnBytes) {
+  PICTAVO_REQUIRE_TOOL("tiffcp");
+  TempDir dir;
+  TImageParams params;
+  params.BitsPerSample = 8;
+  params.SamplesPerPixel = 3;
+  const std::string in = dir.File("in.tif"), out = dir.File("out.tif");
+  WriteFileBytes(in, SaveThrough(ftTiff, PatternBitmap(37, 23, 5), params).Bytes);
+  ASSERT_EQ(test::Run("tiffcp -c none -r 5 " + ShellQuote(in) + " " + ShellQuote(out)), 0);
+  for (const std::string& path : {in, out}) {
+    TBothReads r;
+    ReadBothWays(r, ftTiff, ReadFileBytes(path), 0);
+    ASSERT_TRUE(r.Streamed);
+    EXPECT_TRUE(r.Layout.RgbOrder);
+    const std::int32_t bands = path == in ? 1 : 5;
+    EXPECT_EQ(r.BandsInPlace, bands) << path;
+  }
+}
+
+TEST_F(CodecRowsRead, DamagedTiffFailsWithTheWholeReadersReason) {
+  TImageParams params;
+  params.BitsPerSample = 1;
+  params.SamplesPerPixel = 1;
+  params.TiffCompression = tcG4Fax;
+  const std::vector<std::uint8_t> g4 = SaveThrough(ftTiff, PageBitmap(45, 17), params).Bytes;
+  std::vector<std::uint8_t> garbled = g4;
+  // The coded rows start right after the 8-byte header; runs of zero bits are no code.
+  for (std::size_t i = 12; i < 40; ++i) garbled[i] = 0x00;
+  TTiffBuilder shortStrip;
+  shortStrip.Strip(8, 4, 8, 3, 2, std::vector<std::uint8_t>(50, 7));
+  TTiffBuilder missingStrips;
+  missingStrips.Strip(8, 4, 8, 1, 1, std::vector<std::uint8_t>(8, 7)).Long(278, {2});
+  const std::vector<std::vector<std::uint8_t>> damaged = {garbled, shortStrip.Bytes(), missingStrips.Bytes(),
+                                                          std::vector<std::uint8_t>(g4.begin(), g4.begin() + 5)};
+  for (const auto& bytes : damaged) {
+    SCOPED_TRACE(&bytes - damaged.data());
+    TBothReads r;
+    ReadBothWays(r, ftTiff, bytes, 3);
+    ASSERT_FALSE(r.WholeReason.empty());
+    EXPECT_TRUE(r.RowsAborted);
+    EXPECT_EQ(r.RowsReason, r.WholeReason);
+  }
 }
 
 TEST_F(CodecRowsRead, DamagedPngFailsWithTheWholeReadersReason) {

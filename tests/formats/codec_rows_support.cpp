@@ -28,9 +28,11 @@ void ReadBothWays(TBothReads& r, std::int32_t fileType, const std::vector<std::u
   if (source) {
     r.Layout = source->Layout();
     const std::int64_t rowBytes = r.Layout.RowBytes();
+    if (band <= 0) band = source->PreferredRows();
     for (std::int32_t y = 0; y < r.Layout.Height; y += band) {
       const std::int32_t count = std::min(band, r.Layout.Height - y);
       const TRowBand rows = source->Rows(y, count);
+      if (rows.First >= bytes.data() && rows.First < bytes.data() + bytes.size()) ++r.BandsInPlace;
       EXPECT_EQ(rows.Count, count);
       EXPECT_GE(rows.Stride, rowBytes);
       for (std::int32_t i = 0; i < count; ++i) {

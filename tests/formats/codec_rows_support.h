@@ -57,13 +57,15 @@ struct TBothReads {
   TRowLayout Layout;
   // The rows as B,G,R (swapped back when the source handed out R,G,B), without padding.
   std::vector<std::vector<std::uint8_t>> Rows;
+  // Bands handed out where the file's bytes lie.
+  std::int32_t BandsInPlace = 0;
   TImageParams RowParams;
   bool RowsAborted = false;
   std::string RowsReason;
 };
 
 // Reads `bytes` whole through the codec's reader and as rows in bands of `band` rows (the
-// last band shorter), both as file loads. `prepare` sets the parameters before each read.
+// last band shorter; 0 for the source's preferred height), both as file loads. `prepare` sets the parameters before each read.
 void ReadBothWays(TBothReads& r, std::int32_t fileType, const std::vector<std::uint8_t>& bytes, std::int32_t band,
                         const std::function<void(TImageParams&)>& prepare = {}, TImageMask* mask = nullptr);
 
