@@ -13,8 +13,10 @@ class TPngRowSource final : public TRowSource {
  public:
   enum TOpened { opStreamed, opDeclined, opFailed };
 
-  TPngRowSource(TStream& stream, TImageParams& params, const TIOProgress& progress)
-      : TRowSource({}), progress_(progress), decoder_(stream, params, nullptr, progress_) {}
+  // With a mask the file's background is not taken, as in a whole load; its alpha would
+  // go there, so such files are declined.
+  TPngRowSource(TStream& stream, TImageParams& params, TImageMask* mask, const TIOProgress& progress)
+      : TRowSource({}), progress_(progress), decoder_(stream, params, mask, progress_) {}
 
   TOpened Open(TImageMask* mask) {
     if (!decoder_.Created()) return opFailed;
@@ -77,7 +79,7 @@ class TPngRowSource final : public TRowSource {
 std::unique_ptr<TRowSource> OpenPngRowSource(TStream& stream, TImageParams& params, TImageMask* mask,
                                              TIOProgress& progress) {
   const std::int64_t start = stream.Position();
-  auto source = std::make_unique<TPngRowSource>(stream, params, progress);
+  auto source = std::make_unique<TPngRowSource>(stream, params, mask, progress);
   switch (source->Open(mask)) {
     case TPngRowSource::opStreamed: return source;
     case TPngRowSource::opDeclined: stream.Seek(start); return nullptr;

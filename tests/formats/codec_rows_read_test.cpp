@@ -193,9 +193,10 @@ TEST_F(CodecRowsRead, PngAlphaForAMaskIsLeftToTheWholeReader) {
   ReadBothWays(declined, ftPng, rgba, 5, {}, &mask);
   EXPECT_FALSE(declined.Streamed);
   EXPECT_FALSE(declined.RowsAborted) << declined.RowsReason;
-  // Without alpha in the file the mask is made opaque, as a whole load leaves it.
+  // Without alpha in the file the mask is made opaque, as a whole load leaves it, and the
+  // caller's background stays: the file's is for composing.
   TBothReads streamed;
-  ReadBothWays(streamed, ftPng, rgb, 5, {}, &mask);
+  ReadBothWays(streamed, ftPng, rgb, 5, [](TImageParams& p) { p.PngBackground = {1, 2, 3}; }, &mask);
   ASSERT_TRUE(streamed.Streamed);
   ExpectSameAsWhole(streamed, "RGB with a mask");
   EXPECT_TRUE(mask.SameSize(photo.Width(), photo.Height()));
