@@ -85,6 +85,22 @@ std::vector<std::uint8_t> ToolMade(const TempDir& dir, const TBitmap& picture, c
   return ReadFileBytes(out);
 }
 
+// Each of the files fails as rows with the whole reader's reason, and the rows after the
+// break are black, not left over from an earlier band.
+void ExpectDamageReported(std::int32_t fileType, const std::vector<std::vector<std::uint8_t>>& damaged) {
+  for (const auto& bytes : damaged) {
+    SCOPED_TRACE(&bytes - damaged.data());
+    TBothReads r;
+    ReadBothWays(r, fileType, bytes, 3);
+    ASSERT_FALSE(r.WholeReason.empty());
+    EXPECT_TRUE(r.RowsAborted);
+    EXPECT_EQ(r.RowsReason, r.WholeReason);
+    if (r.Streamed) {
+      EXPECT_TRUE(std::all_of(r.Rows.back().begin(), r.Rows.back().end(), [](std::uint8_t b) { return b == 0; }));
+    }
+  }
+}
+
 class CodecRowsRead : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -138,17 +154,7 @@ TEST_F(CodecRowsRead, DamagedJpegFailsWithTheWholeReadersReason) {
       std::vector<std::uint8_t>(good.begin(), good.begin() + 3),
       {0x00, 0x01, 0x02},
   };
-  for (const auto& bytes : damaged) {
-    TBothReads r;
-    ReadBothWays(r, ftJpeg, bytes, 4);
-    ASSERT_FALSE(r.WholeReason.empty());
-    EXPECT_TRUE(r.RowsAborted);
-    EXPECT_EQ(r.RowsReason, r.WholeReason);
-    // Rows after the break are black, not left over from an earlier band.
-    if (r.Streamed) {
-      EXPECT_TRUE(std::all_of(r.Rows.back().begin(), r.Rows.back().end(), [](std::uint8_t b) { return b == 0; }));
-    }
-  }
+  ExpectDamageReported(ftJpeg, damaged);
 }
 
 TEST_F(CodecRowsRead, PngRowsEqualTheWholeLoad) {
@@ -303,14 +309,7 @@ TEST_F(CodecRowsRead, DamagedTiffFailsWithTheWholeReadersReason) {
   missingStrips.Strip(8, 4, 8, 1, 1, std::vector<std::uint8_t>(8, 7)).Long(278, {2});
   const std::vector<std::vector<std::uint8_t>> damaged = {garbled, shortStrip.Bytes(), missingStrips.Bytes(),
                                                           std::vector<std::uint8_t>(g4.begin(), g4.begin() + 5)};
-  for (const auto& bytes : damaged) {
-    SCOPED_TRACE(&bytes - damaged.data());
-    TBothReads r;
-    ReadBothWays(r, ftTiff, bytes, 3);
-    ASSERT_FALSE(r.WholeReason.empty());
-    EXPECT_TRUE(r.RowsAborted);
-    EXPECT_EQ(r.RowsReason, r.WholeReason);
-  }
+  ExpectDamageReported(ftTiff, damaged);
 }
 
 TEST_F(CodecRowsRead, DamagedPngFailsWithTheWholeReadersReason) {
@@ -323,13 +322,7 @@ TEST_F(CodecRowsRead, DamagedPngFailsWithTheWholeReadersReason) {
       std::vector<std::uint8_t>(good.begin(), good.begin() + 40),
       badCrc,
   };
-  for (const auto& bytes : damaged) {
-    TBothReads r;
-    ReadBothWays(r, ftPng, bytes, 4);
-    ASSERT_FALSE(r.WholeReason.empty());
-    EXPECT_TRUE(r.RowsAborted);
-    EXPECT_EQ(r.RowsReason, r.WholeReason);
-  }
+  ExpectDamageReported(ftPng, damaged);
 }
 
 }  // namespace
