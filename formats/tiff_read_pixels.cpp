@@ -168,6 +168,18 @@ class TTiffChunkRows {
     return Planes() == 1 && !upsampler_ ? planes_[0]->NextInPlace(count) : nullptr;
   }
 
+  // Passes over `count` rows; false with the progress link failed.
+  bool Skip(std::int32_t count) {
+    if (Planes() == 1 && !upsampler_) {
+      if (planes_[0]->Skip(count)) return true;
+      job_.Progress.Fail(planes_[0]->Error());
+      return false;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+      if (!Next()) return false;
+    return true;
+  }
+
   // The next row, or nullptr with the progress link failed.
   const std::uint8_t* Next() {
     if (upsampler_) return NextFromUnits();
@@ -310,6 +322,14 @@ const std::uint8_t* TTiffStripWalker::Next() {
   const std::uint8_t* row = rows_->Next();
   if (row) ++y_;
   return row;
+}
+
+bool TTiffStripWalker::Seek(std::int32_t y) {
+  strip_ = std::size_t(y) / rowsPerStrip_;
+  y_ = stripEnd_ = std::int32_t(strip_ * rowsPerStrip_);
+  if (!OpenNextStrip() || !rows_->Skip(y - y_)) return false;
+  y_ = y;
+  return true;
 }
 
 const std::uint8_t* TTiffStripWalker::NextInPlace(std::int32_t count) {

@@ -48,6 +48,9 @@ class TTiffStripWalker {
   // they need no decoding and lie within one strip; else nullptr and nothing is taken.
   // Valid until the next strip is opened.
   const std::uint8_t* NextInPlace(std::int32_t count);
+  // Goes to row y, opening its strip; false with the link failed. Cheap where the strips
+  // are uncompressed, else the rows before y in its strip are decoded.
+  bool Seek(std::int32_t y);
   std::uint32_t RowsPerStrip() const { return rowsPerStrip_; }
 
  private:

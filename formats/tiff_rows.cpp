@@ -134,6 +134,20 @@ const std::uint8_t* TTiffRowSource::NextInPlace(std::int32_t count) {
   return rows;
 }
 
+bool TTiffRowSource::Skip(std::int64_t count) {
+  if (f_.Compression == cmNone) {
+    if (std::int64_t(size_ - pos_) >= rowBytes_ * count) {
+      pos_ += std::size_t(rowBytes_ * count);
+      return true;
+    }
+    error_ = "strip or tile holds fewer bytes than its rows need";
+    return false;
+  }
+  for (std::int64_t i = 0; i < count; ++i)
+    if (!Next()) return false;
+  return true;
+}
+
 const std::uint8_t* TTiffRowSource::Next() {
   const std::uint8_t* row = Decompress();
   return row ? Finish(row) : nullptr;

@@ -49,6 +49,9 @@ class TTiffRowSource {
   // The next `count` rows where they lie, when they are stored uncompressed and need no
   // sample expansion and the data hold them all; else nullptr and nothing is taken.
   const std::uint8_t* NextInPlace(std::int32_t count);
+  // Passes over `count` rows (uncompressed ones without reading them); false with
+  // Error() set when the data end first.
+  bool Skip(std::int64_t count);
   const std::string& Error() const { return error_; }
 
  private:

@@ -46,8 +46,10 @@ class TTiffStripRows final : public TRowSource {
     return opStreamed;
   }
 
-  TRowBand Rows(std::int32_t, std::int32_t count) override {
+  TRowBand Rows(std::int32_t y, std::int32_t count) override {
     const std::int64_t rowBytes = layout_.RowBytes();
+    if (y != next_ && !failed_) failed_ = !strips_->Seek(y);
+    next_ = y + count;
     if (!failed_ && copies_)
       if (const std::uint8_t* rows = strips_->NextInPlace(count)) return {rows, rowBytes, count};
     if (band_.size() < std::size_t(rowBytes * count)) band_.resize(std::size_t(rowBytes * count));
@@ -66,6 +68,9 @@ class TTiffStripRows final : public TRowSource {
   }
 
   std::int32_t PreferredRows() const override { return preferred_; }
+  // Uncompressed strips used where they lie are found by their offsets, so a writer may
+  // go bottom-up.
+  bool RandomAccess() const override { return randomAccess_; }
 
  private:
   // The layouts the strip walker reads, upright as stored.
@@ -94,7 +99,11 @@ class TTiffStripRows final : public TRowSource {
     const bool mono = format == pxMono1 && (l.Photometric == 0) == IsFax(l.Compression);
     copies_ = rgb || mono;
     layout_ = {std::int32_t(image_.Info().Width), std::int32_t(image_.Info().Height), format, rgb};
-    const bool inPlace = copies_ && image_.Info().Compression == cmNone;
+    const TTiffInfo& info = image_.Info();
+    randomAccess_ = info.Compression == cmNone && info.FillOrder != 2 &&
+                    (info.PlanarConfig != 2 || info.SamplesPerPixel == 1) &&
+                    !(plan_->Layout.YCbCr && plan_->Layout.YCbCr->Subsampled());
+    const bool inPlace = copies_ && info.Compression == cmNone;
     const std::int32_t rowsPerStrip = std::int32_t(std::min<std::uint32_t>(strips_->RowsPerStrip(), image_.Info().Height));
     preferred_ = inPlace ? rowsPerStrip
                          : std::int32_t(std::clamp<std::int64_t>(kBandBytes / std::max<std::int64_t>(layout_.RowBytes(), 1), 1,
@@ -111,8 +120,8 @@ class TTiffStripRows final : public TRowSource {
   std::optional<TTiffPixelJob> job_;
   std::optional<TTiffDecodePlan> plan_;
   std::optional<TTiffStripWalker> strips_;
-  bool copies_ = false, failed_ = false;
-  std::int32_t preferred_ = 1;
+  bool copies_ = false, failed_ = false, randomAccess_ = false;
+  std::int32_t preferred_ = 1, next_ = 0;
   std::vector<std::uint8_t> band_;
 };
 

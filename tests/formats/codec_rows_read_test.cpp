@@ -6,6 +6,7 @@
 
 #include "codec_rows_support.h"
 #include "formats/install.h"
+#include "formats/rgb_swap.h"
 #include "imageio/param_fields.h"
 #include "support/test_support.h"
 #include "tiff_test_support.h"
@@ -291,6 +292,41 @@ TEST_F(CodecRowsRead, UncompressedTiffBandsAreTheFilesOwnBytes) {
     EXPECT_TRUE(r.Layout.RgbOrder);
     const std::int32_t bands = path == in ? 1 : 5;
     EXPECT_EQ(r.BandsInPlace, bands) << path;
+  }
+}
+
+// A bottom-up writer asks for the last rows first; uncompressed strips allow that.
+TEST_F(CodecRowsRead, UncompressedTiffRowsComeInAnyOrder) {
+  PICTAVO_REQUIRE_TOOL("tiffcp");
+  TempDir dir;
+  TImageParams params;
+  params.BitsPerSample = 8;
+  params.SamplesPerPixel = 3;
+  const TBitmap photo = PatternBitmap(37, 23, 5);
+  const std::string in = dir.File("in.tif");
+  WriteFileBytes(in, SaveThrough(ftTiff, photo, params).Bytes);
+  for (const std::string options : {"-c none -r 5", "-c none -r 1", "-c none", "-c lzw -r 5"}) {
+    SCOPED_TRACE(options);
+    const std::string out = dir.File("out.tif");
+    ASSERT_EQ(test::Run("tiffcp " + options + " " + ShellQuote(in) + " " + ShellQuote(out)), 0);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(out);
+    TByteSpanStream stream(bytes.data(), std::int64_t(bytes.size()));
+    TImageParams rowParams;
+    TLocalProgress progress;
+    const auto rows = FormatCodec(ftTiff).OpenRows(stream, rowParams, progress.Link, {});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->RandomAccess(), options.find("none") != std::string::npos);
+    if (!rows->RandomAccess()) continue;
+    for (std::int32_t bottom = photo.Height(); bottom > 0; bottom -= 3) {
+      const std::int32_t count = std::min(3, bottom);
+      const TRowBand band = rows->Rows(bottom - count, count);
+      for (std::int32_t i = 0; i < count; ++i) {
+        std::vector<std::uint8_t> row(band.Row(i), band.Row(i) + photo.Width() * 3);
+        SwapRedBlue(row.data(), row.data(), std::size_t(photo.Width()));
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), photo.RowStart(bottom - count + i))) << "row " << bottom - count + i;
+      }
+    }
+    EXPECT_FALSE(progress.Aborted) << progress.Reason;
   }
 }
 
