@@ -16,9 +16,9 @@ class TPngRowSource final : public TRowSource {
   // With a mask the file's background is not taken, as in a whole load; its alpha would
   // go there, so such files are declined.
   TPngRowSource(TStream& stream, TImageParams& params, TImageMask* mask, const TIOProgress& progress)
-      : TRowSource({}), progress_(progress), decoder_(stream, params, mask, progress_) {}
+      : TRowSource({}), mask_(mask), progress_(progress), decoder_(stream, params, mask, progress_) {}
 
-  TOpened Open(TImageMask* mask) {
+  TOpened Open() {
     if (!decoder_.Created()) return opFailed;
     try {
       if (!decoder_.ReadHeader(false)) return opFailed;
@@ -26,7 +26,7 @@ class TPngRowSource final : public TRowSource {
       // whole-picture result.
       if (decoder_.Interlaced()) return opDeclined;
       decoder_.ChooseRows(true);
-      if (mask && decoder_.Alpha()) return opDeclined;
+      if (mask_ && decoder_.Alpha()) return opDeclined;
       if (!decoder_.RowsFit()) return opFailed;
     } catch (const EPngReadError& e) {
       progress_.Fail(DamagedPngReason(e));
@@ -35,7 +35,7 @@ class TPngRowSource final : public TRowSource {
     layout_ = {decoder_.Width(), decoder_.Height(), decoder_.Format(), decoder_.RgbOrder()};
     stride_ = PaddedRowBytes(layout_.Width, BitsPerPixel(layout_.Format));
     if (decoder_.Alpha()) bgra_.resize(std::size_t(layout_.Width) * 4);
-    if (mask) mask->ResetOpaque(layout_.Width, layout_.Height);
+    if (mask_) mask_->ResetOpaque(layout_.Width, layout_.Height);
     return opStreamed;
   }
 
@@ -66,6 +66,7 @@ class TPngRowSource final : public TRowSource {
     return !progress_.IsAborted();
   }
 
+  TImageMask* mask_;
   // The source outlives the caller's link object; failures still reach its flag.
   TIOProgress progress_;
   TPngDecoder decoder_;
@@ -80,7 +81,7 @@ std::unique_ptr<TRowSource> OpenPngRowSource(TStream& stream, TImageParams& para
                                              TIOProgress& progress) {
   const std::int64_t start = stream.Position();
   auto source = std::make_unique<TPngRowSource>(stream, params, mask, progress);
-  switch (source->Open(mask)) {
+  switch (source->Open()) {
     case TPngRowSource::opStreamed: return source;
     case TPngRowSource::opDeclined: stream.Seek(start); return nullptr;
     case TPngRowSource::opFailed: return nullptr;
