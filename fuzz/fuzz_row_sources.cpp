@@ -13,23 +13,14 @@ namespace {
 
 using namespace pictavo;
 
-std::vector<std::uint8_t> WriteWhole(std::int32_t type, const TBitmap& bitmap, const TImageParams& read,
-                                     bool& failed) {
+// What a writer makes of the read parameters, and whether it failed.
+template <class Write>
+std::vector<std::uint8_t> Written(const TImageParams& read, bool& failed, Write write) {
   TImageParams params;
   params.Assign(read);
   TMemoryStream out;
   TLocalProgress progress;
-  FormatCodec(type).Write(out, bitmap, params, progress.Link, {});
-  failed = progress.Aborted;
-  return out.Data();
-}
-
-std::vector<std::uint8_t> WriteRows(std::int32_t type, TRowSource& rows, const TImageParams& read, bool& failed) {
-  TImageParams params;
-  params.Assign(read);
-  TMemoryStream out;
-  TLocalProgress progress;
-  FormatCodec(type).WriteRows(out, rows, params, progress.Link, {});
+  write(out, params, progress.Link);
   failed = progress.Aborted;
   return out.Data();
 }
@@ -53,11 +44,15 @@ void Check(std::int32_t type, const std::uint8_t* data, std::size_t size) {
   codec.Read(whole, bitmap, params, progress.Link, context);
   for (std::int32_t out : {ftPxm, ftBmp}) {
     if (!FormatCodec(out).CanWriteRows(layout, rowParams, {})) continue;
+    const TFormatCodec& writer = FormatCodec(out);
     bool rowsFailed = false, wholeFailed = false;
-    const std::vector<std::uint8_t> fromRows = WriteRows(out, *rows, rowParams, rowsFailed);
+    const std::vector<std::uint8_t> fromRows = Written(
+        rowParams, rowsFailed, [&](TStream& s, TImageParams& p, TIOProgress& l) { writer.WriteRows(s, *rows, p, l, {}); });
     if ((rowsFailed || rowProgress.Aborted) != progress.Aborted) std::abort();
     if (progress.Aborted) continue;
-    if (fromRows != WriteWhole(out, bitmap, params, wholeFailed) || wholeFailed) std::abort();
+    const std::vector<std::uint8_t> fromRaster = Written(
+        params, wholeFailed, [&](TStream& s, TImageParams& p, TIOProgress& l) { writer.Write(s, bitmap, p, l, {}); });
+    if (fromRows != fromRaster || wholeFailed) std::abort();
   }
 }
 
