@@ -55,6 +55,17 @@ TEST_F(CliStreamed, OneFileAndABatchWriteTheWholeRasterBytes) {
   EXPECT_EQ(test::ReadFileBytes(dir_.File("out/b.bmp")), NegativeOf("b.ppm", "ref-b.bmp"));
 }
 
+// The output replaces the input it is still reading from (mapped, or read through a
+// buffer when small): the rows come from the file as it was.
+TEST_F(CliStreamed, ConvertsAFileOntoItself) {
+  for (const auto& [w, h] : {std::pair{301, 97}, std::pair{9, 7}}) {
+    Save(test::PatternBitmap(w, h, 7), "self.bmp");
+    const std::vector<std::uint8_t> expected = NegativeOf("self.bmp", "ref.bmp");
+    ASSERT_EQ(Cli("convert " + Q("self.bmp") + " " + Q("self.bmp") + " --negative").Status, 0);
+    EXPECT_EQ(test::ReadFileBytes(dir_.File("self.bmp")), expected);
+  }
+}
+
 // Rows missing at the end of a bitmap are found only while the output is being written:
 // the input is named with the reader's reason, and the older output stays.
 TEST_F(CliStreamed, DamagedInputMidStreamKeepsTheOlderOutput) {
