@@ -98,7 +98,9 @@ bool ConvertStreamed(const TConvertSettings& settings, const std::string& in, co
   };
   ApplyParams(io.Params, settings.ReadParams);
   TOperationContext ctx{view, streams.Reports};
-  const auto stages = [&](std::unique_ptr<TRowSource> rows) { return StreamSteps(std::move(rows), settings.Steps, ctx); };
+  const auto stages = [&](std::unique_ptr<TRowSource> rows) {
+    return StreamSteps(std::move(rows), settings.Steps, ctx);
+  };
   const auto beforeSave = [&](TImageParams& params) { ApplyParams(params, settings.Params); };
   switch (io.ConvertFileStreamed(in, out, stages, beforeSave)) {
     case TImageIO::csNotStreamed: return false;

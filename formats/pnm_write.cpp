@@ -49,7 +49,8 @@ class TRowWriter {
 enum class TPnmKind { Bits, Gray, Colour };
 
 std::int64_t OutRowBytes(TPnmKind kind, std::int32_t width) {
-  return kind == TPnmKind::Bits ? (std::int64_t(width) + 7) / 8 : kind == TPnmKind::Gray ? width : 3 * std::int64_t(width);
+  if (kind == TPnmKind::Bits) return (std::int64_t(width) + 7) / 8;
+  return kind == TPnmKind::Gray ? width : 3 * std::int64_t(width);
 }
 
 void ConvertRow(TPnmKind kind, const std::uint8_t* in, std::uint8_t* out, const TRowLayout& layout) {
