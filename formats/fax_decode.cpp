@@ -68,6 +68,36 @@ const std::array<TModeEntry, 128>& ModeTable() {
   return table;
 }
 
+// Two vertical codes at once, indexed by the next 12 bits: vertical codes are nearly all
+// the codes of a page and most are 1 or 3 bits long, so one lookup usually serves two of
+// them and the chain from one lookup to the next (load, length, shift) is paid half as
+// often. First is 0 when the bits do not start with a vertical code, Both is 0 when no
+// second vertical code ends within the 12 bits, else the two codes' length together.
+constexpr int kPairBits = 12;
+struct TVerticalPair {
+  std::uint8_t First = 0;
+  std::int8_t FirstOffset = 0;
+  std::uint8_t Both = 0;
+  std::int8_t SecondOffset = 0;
+};
+
+const std::array<TVerticalPair, 1 << kPairBits>& VerticalPairs() {
+  static const std::array<TVerticalPair, 1 << kPairBits> table = [] {
+    const auto& modes = ModeTable();
+    std::array<TVerticalPair, 1 << kPairBits> t{};
+    for (std::uint32_t i = 0; i < t.size(); ++i) {
+      const TModeEntry& a = modes[i >> (kPairBits - 7)];
+      if (!a.Vertical) continue;
+      t[i] = {a.Length, a.Offset, 0, 0};
+      const TModeEntry& b = modes[((i << a.Length) & (t.size() - 1)) >> (kPairBits - 7)];
+      if (b.Vertical && a.Length + b.Length <= kPairBits)
+        t[i] = {a.Length, a.Offset, std::uint8_t(a.Length + b.Length), b.Offset};
+    }
+    return t;
+  }();
+  return table;
+}
+
 std::uint8_t ReverseBits(std::uint8_t b) {
   b = std::uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = std::uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
@@ -180,6 +210,7 @@ const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& store, TChang
 const char* Decode2D(TFaxBitReader& reader, const std::int32_t* ref, std::vector<std::int32_t>& store,
                      TChangeOut& changes, std::int32_t width) {
   const TModeEntry* modes = ModeTable().data();
+  const TVerticalPair* pairs = VerticalPairs().data();
   const TRunTable* tables = RunTables().data();
   TChangeOut out = changes;
   // The reader whose address never escapes, so it stays in registers; the slower paths
@@ -194,31 +225,45 @@ const char* Decode2D(TFaxBitReader& reader, const std::int32_t* ref, std::vector
   // it (below); the sentinels end the walk.
   std::ptrdiff_t bi = 0;
   const char* error = nullptr;
+  // A vertical code's change a1: false, with the error, when it lies outside the row.
+  const auto takeVertical = [&](std::int64_t a1) {
+    if (std::uint64_t(a1 - floor) > std::uint64_t(width - floor)) {
+      error = "fax vertical mode outside the row";
+      return false;
+    }
+    *out.At++ = std::int32_t(a1);
+    a0 = floor = a1;
+    // The colour changes: the candidates are the other parity. Every one left of b1 but
+    // its neighbour lies at or left of the old a0, so a1 left of b1 can bring b1 back by
+    // that one at most. A branch, not arithmetic: it is nearly never taken, and
+    // predicting it lets the next b1 load start before a1 is known.
+    ++bi;
+    if (ref[bi - 2] > a1) [[unlikely]]
+      bi -= 2;
+    return true;
+  };
   while (a0 < width) {
     if (out.At > out.Roomy) out = MoreRoom(store, out.At);
     while (ref[bi] <= a0) bi += 2;
-    const std::int64_t b1 = ref[bi];
-    const TModeEntry& m = modes[in.Peek() >> (32 - 7)];
+    const std::uint32_t bits = in.Peek();
     // Past the end of the data the bits read as zero, which no vertical code is, so the
     // end is looked for on the other path only.
-    if (m.Vertical) {
-      in.Skip(m.Length);
-      const std::int64_t a1 = b1 + m.Offset;
-      if (std::uint64_t(a1 - floor) > std::uint64_t(width - floor)) {
-        error = "fax vertical mode outside the row";
+    if (const TVerticalPair p = pairs[bits >> (32 - kPairBits)]; p.First) {
+      if (!takeVertical(ref[bi] + p.FirstOffset)) {
+        in.Skip(p.First);
         break;
       }
-      *out.At++ = std::int32_t(a1);
-      a0 = floor = a1;
-      // The colour changes: the candidates are the other parity. Every one left of b1
-      // but its neighbour lies at or left of the old a0, so a1 left of b1 can bring b1
-      // back by that one at most. A branch, not arithmetic: it is nearly never taken, and
-      // predicting it lets the next b1 load start before a1 is known.
-      ++bi;
-      if (ref[bi - 2] > a1) [[unlikely]]
-        bi -= 2;
+      // The row may end at the first; the second then belongs to the next row.
+      if (!p.Both || a0 >= width) {
+        in.Skip(p.First);
+        continue;
+      }
+      in.Skip(p.Both);
+      while (ref[bi] <= a0) bi += 2;
+      if (!takeVertical(ref[bi] + p.SecondOffset)) break;
       continue;
     }
+    const TModeEntry& m = modes[bits >> (32 - 7)];
     if (in.AtEnd()) {
       error = "fax data ended inside a row";
       break;
@@ -288,17 +333,21 @@ void TFaxDecoder::WriteRow(const std::int32_t* changes, std::size_t count, std::
     words[at] = flips;
     word = at;
   }
-  std::uint64_t black = 0;  // all ones while the colour reaching the next word is black
-  for (std::size_t k = 0; k < wordCount; ++k) {
-    const std::uint64_t x = words[k] ^ black;
-    black = 0 - (x & 1);
-    words[k] = ~x;
-  }
-  if (width & 63) words[wordCount - 1] |= ~std::uint64_t(0) >> (width & 63);  // padding is white
+  // The colour reaching a word is the parity of the flips before it: each word's own
+  // flips end in its last bit, so the carry takes one XOR a word rather than waiting
+  // for the word before to be finished.
+  std::uint64_t black = 0;  // all ones while the colour reaching the word is black
   const std::size_t bytes = (std::size_t(width) + 7) / 8;
-  std::size_t k = 0;
-  for (; 8 * k + 8 <= bytes; ++k) StoreBigEndian64(row + 8 * k, words[k]);
-  for (std::size_t b = 8 * k; b < bytes; ++b) row[b] = std::uint8_t(words[k] >> (56 - 8 * (b - 8 * k)));
+  const auto pixels = [&](std::size_t k) {
+    const std::uint64_t x = ~(words[k] ^ black);
+    black ^= 0 - (words[k] & 1);
+    return x;
+  };
+  if (wordCount == 0) return;
+  const std::size_t last = wordCount - 1;
+  for (std::size_t k = 0; k < last; ++k) StoreBigEndian64(row + 8 * k, pixels(k));
+  const std::uint64_t tail = pixels(last) | (width & 63 ? ~std::uint64_t(0) >> (width & 63) : 0);  // padding is white
+  for (std::size_t b = 8 * last; b < bytes; ++b) row[b] = std::uint8_t(tail >> (56 - 8 * (b - 8 * last)));
 }
 
 bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
