@@ -157,15 +157,24 @@ std::int64_t ReadRun(TFaxBitReader& in, const TRunTable& table) {
 struct TChangeOut {
   std::int32_t* At;
   std::int32_t* Roomy;  // three more changes fit while At is not past this
+  // The row's pixels, 64 a word, first pixel highest: each change flips its word from its
+  // pixel on (one word past the row takes changes at its end). Marking as the changes
+  // come keeps the stores among the decoding loop's work instead of a loop of their own.
+  std::uint64_t* Words;
 };
 
-TChangeOut RoomFor(std::vector<std::int32_t>& store, std::size_t used) {
+TChangeOut RoomFor(std::vector<std::int32_t>& store, std::size_t used, std::uint64_t* words) {
   if (store.size() < used + 3) store.resize(std::max<std::size_t>(2 * store.size(), 64));
-  return {store.data() + used, store.data() + store.size() - 3};
+  return {store.data() + used, store.data() + store.size() - 3, words};
 }
 
-[[gnu::noinline]] TChangeOut MoreRoom(std::vector<std::int32_t>& store, const std::int32_t* at) {
-  return RoomFor(store, std::size_t(at - store.data()));
+[[gnu::noinline]] TChangeOut MoreRoom(std::vector<std::int32_t>& store, const TChangeOut& out) {
+  return RoomFor(store, std::size_t(out.At - store.data()), out.Words);
+}
+
+inline void Put(TChangeOut& out, std::int32_t change) {
+  *out.At++ = change;
+  out.Words[change >> 6] ^= ~std::uint64_t(0) >> (change & 63);
 }
 
 // One row of runs; nullptr, or why the row failed.
@@ -194,8 +203,8 @@ const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& store, TChang
         in.Skip(e.Length);
         a0 += e.Run;
         makeupPending = false;
-        if (out.At > out.Roomy) out = MoreRoom(store, out.At);
-        *out.At++ = CutToRow(a0, width);
+        if (out.At > out.Roomy) out = MoreRoom(store, out);
+        Put(out, CutToRow(a0, width));
         color ^= 1;
         break;
     }
@@ -231,7 +240,7 @@ const char* Decode2D(TFaxBitReader& reader, const std::int32_t* ref, std::vector
       error = "fax vertical mode outside the row";
       return false;
     }
-    *out.At++ = std::int32_t(a1);
+    Put(out, std::int32_t(a1));
     a0 = floor = a1;
     // The colour changes: the candidates are the other parity. Every one left of b1 but
     // its neighbour lies at or left of the old a0, so a1 left of b1 can bring b1 back by
@@ -243,7 +252,7 @@ const char* Decode2D(TFaxBitReader& reader, const std::int32_t* ref, std::vector
     return true;
   };
   while (a0 < width) {
-    if (out.At > out.Roomy) out = MoreRoom(store, out.At);
+    if (out.At > out.Roomy) out = MoreRoom(store, out);
     while (ref[bi] <= a0) bi += 2;
     const std::uint32_t bits = in.Peek();
     // Past the end of the data the bits read as zero, which no vertical code is, so the
@@ -294,8 +303,8 @@ const char* Decode2D(TFaxBitReader& reader, const std::int32_t* ref, std::vector
       error = "fax horizontal mode without its two runs";
       break;
     }
-    *out.At++ = CutToRow(floor + first, width);
-    *out.At++ = CutToRow(floor + first + second, width);
+    Put(out, CutToRow(floor + first, width));
+    Put(out, CutToRow(floor + first + second, width));
     a0 = floor = floor + first + second;
   }
   changes = out;
@@ -314,36 +323,22 @@ TFaxDecoder::TFaxDecoder(const TFaxOptions& options, const std::uint8_t* data, s
   words_.resize((std::size_t(std::max(opt_.Width, 0)) + 63) / 64 + 1);
 }
 
-void TFaxDecoder::WriteRow(const std::int32_t* changes, std::size_t count, std::uint8_t* row) {
+void TFaxDecoder::WriteRow(std::uint8_t* row) {
   const std::int32_t width = opt_.Width;
-  std::uint64_t* words = words_.data();
+  const std::uint64_t* words = words_.data();
   const std::size_t wordCount = words_.size() - 1;
-  // Every change flips the colour from its pixel to the end of the row. Each change flips
-  // its own word from its pixel on; a sweep then carries the colour at each word's end
-  // into the next. The row starts white. A row's changes never go backwards, so a word's
-  // flips gather in a register and each change stores the word so far, rather than
-  // reading it back from memory. Marking first and sweeping after keeps both loops free
-  // of branches that depend on the picture.
-  std::fill(words, words + wordCount + 1, 0);
-  std::uint64_t flips = 0;
-  std::size_t word = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = std::size_t(changes[i]) >> 6;
-    flips = (at == word ? flips : 0) ^ (~std::uint64_t(0) >> (changes[i] & 63));
-    words[at] = flips;
-    word = at;
-  }
-  // The colour reaching a word is the parity of the flips before it: each word's own
-  // flips end in its last bit, so the carry takes one XOR a word rather than waiting
-  // for the word before to be finished.
+  // Every change flipped the colour from its pixel to the end of its word; the colour
+  // reaching a word is the parity of the flips before it. Each word's own flips end in
+  // its last bit, so the carry takes one XOR a word rather than waiting for the word
+  // before to be finished. The row starts white.
   std::uint64_t black = 0;  // all ones while the colour reaching the word is black
-  const std::size_t bytes = (std::size_t(width) + 7) / 8;
   const auto pixels = [&](std::size_t k) {
     const std::uint64_t x = ~(words[k] ^ black);
     black ^= 0 - (words[k] & 1);
     return x;
   };
   if (wordCount == 0) return;
+  const std::size_t bytes = (std::size_t(width) + 7) / 8;
   const std::size_t last = wordCount - 1;
   for (std::size_t k = 0; k < last; ++k) StoreBigEndian64(row + 8 * k, pixels(k));
   const std::uint64_t tail = pixels(last) | (width & 63 ? ~std::uint64_t(0) >> (width & 63) : 0);  // padding is white
@@ -353,7 +348,8 @@ void TFaxDecoder::WriteRow(const std::int32_t* changes, std::size_t count, std::
 bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
   // A copy the compiler can keep in registers while the row decodes.
   TFaxBitReader in = in_;
-  TChangeOut out = RoomFor(cur_, 1);
+  std::fill(words_.begin(), words_.end(), 0);
+  TChangeOut out = RoomFor(cur_, 1, words_.data());
   const char* error;
   if (opt_.Scheme == fsModifiedHuffman) {
     in.Seek((in.Position() + 7) & ~std::uint64_t(7));
@@ -376,10 +372,9 @@ bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
     return false;
   }
   // The row's changes become the next row's reference, with its sentinels.
-  const std::size_t count = std::size_t(out.At - cur_.data()) - 1;
-  if (out.At > out.Roomy) out = MoreRoom(cur_, out.At);
+  if (out.At > out.Roomy) out = MoreRoom(cur_, out);
   std::fill(out.At, out.At + 3, opt_.Width);
-  WriteRow(cur_.data() + 1, count, row);
+  WriteRow(row);
   std::swap(ref_, cur_);
   return true;
 }

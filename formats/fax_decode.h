@@ -28,7 +28,7 @@ class TFaxDecoder {
   const std::string& Error() const { return error_; }
 
  private:
-  void WriteRow(const std::int32_t* changes, std::size_t count, std::uint8_t* row);
+  void WriteRow(std::uint8_t* row);
 
   TFaxOptions opt_;
   std::vector<std::uint8_t> reversed_;  // the data with FillOrder 2 bytes turned round
