@@ -33,8 +33,8 @@ class TTiffStripRows final : public TRowSource {
     params.TiffImageCount = count;
     if (!Streamable(params)) return opDeclined;
     palette_ = params.ColorMap;
-    job_.emplace(stream_, image_.Dir(), image_.Info(), palette_, TiffLzwDecoderFor(params), tables_, unused_,
-                 nullptr, progress_);
+    job_.emplace(TTiffPixelJob{stream_, image_.Dir(), image_.Info(), palette_, TiffLzwDecoderFor(params), tables_,
+                               unused_, nullptr, progress_});
     if (!Decodable()) return opDeclined;
     plan_.emplace(*job_);
     // Alpha kept in a mask is a whole-picture result.
