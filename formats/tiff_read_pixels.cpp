@@ -311,29 +311,38 @@ bool TTiffStripWalker::Start() {
 bool TTiffStripWalker::OpenNextStrip() {
   if (strip_ >= perPlane_ || (rows_->Planes() - 1) * perPlane_ + strip_ >= arrays_.Offsets.size()) {
     job_.Progress.Fail("the file holds fewer strips than the image needs");
-    return false;
+    return Broken();
   }
   stripEnd_ = std::int32_t(std::min<std::int64_t>(job_.Info.Height, std::int64_t(y_) + rowsPerStrip_));
-  return rows_->Open(arrays_, strip_++, perPlane_, stripEnd_ - y_);
+  return rows_->Open(arrays_, strip_++, perPlane_, stripEnd_ - y_) || Broken();
+}
+
+bool TTiffStripWalker::Broken() {
+  broken_ = true;
+  return false;
 }
 
 const std::uint8_t* TTiffStripWalker::Next() {
-  if (y_ == stripEnd_ && !OpenNextStrip()) return nullptr;
+  if (broken_ || (y_ == stripEnd_ && !OpenNextStrip())) return nullptr;
   const std::uint8_t* row = rows_->Next();
-  if (row) ++y_;
+  if (row)
+    ++y_;
+  else
+    Broken();
   return row;
 }
 
 bool TTiffStripWalker::Seek(std::int32_t y) {
+  if (broken_) return false;
   strip_ = std::size_t(y) / rowsPerStrip_;
   y_ = stripEnd_ = std::int32_t(strip_ * rowsPerStrip_);
-  if (!OpenNextStrip() || !rows_->Skip(y - y_)) return false;
+  if (!OpenNextStrip() || !rows_->Skip(y - y_)) return Broken();
   y_ = y;
   return true;
 }
 
 const std::uint8_t* TTiffStripWalker::NextInPlace(std::int32_t count) {
-  if (y_ == stripEnd_ && !OpenNextStrip()) return nullptr;
+  if (broken_ || (y_ == stripEnd_ && !OpenNextStrip())) return nullptr;
   if (stripEnd_ - y_ < count) return nullptr;
   const std::uint8_t* rows = rows_->InPlace(count);
   if (rows) y_ += count;

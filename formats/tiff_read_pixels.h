@@ -42,6 +42,7 @@ class TTiffStripWalker {
 
   // Reads the strip tables; false with the link failed.
   bool Start();
+  // Each of the calls below fails for good once one of them failed.
   // The next row, or nullptr with the link failed; valid until the next call.
   const std::uint8_t* Next();
   // The next `count` rows as stored, one after another where the strip holds them, when
@@ -55,6 +56,7 @@ class TTiffStripWalker {
 
  private:
   bool OpenNextStrip();
+  bool Broken();
 
   const TTiffPixelJob& job_;
   const TTiffPixelLayout& layout_;
@@ -63,6 +65,7 @@ class TTiffStripWalker {
   std::uint32_t rowsPerStrip_ = 1;
   std::size_t perPlane_ = 0, strip_ = 0;
   std::int32_t y_ = 0, stripEnd_ = 0;
+  bool broken_ = false;
 };
 
 // The pixel format the image decodes into, checked against what can be shown: false,

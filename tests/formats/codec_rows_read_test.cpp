@@ -89,17 +89,18 @@ std::vector<std::uint8_t> ToolMade(const TempDir& dir, const TBitmap& picture, c
 // Each of the files fails as rows with the whole reader's reason, and the rows after the
 // break are black, not left over from an earlier band.
 void ExpectDamageReported(std::int32_t fileType, const std::vector<std::vector<std::uint8_t>>& damaged) {
-  for (const auto& bytes : damaged) {
-    SCOPED_TRACE(&bytes - damaged.data());
-    TBothReads r;
-    ReadBothWays(r, fileType, bytes, 3);
-    ASSERT_FALSE(r.WholeReason.empty());
-    EXPECT_TRUE(r.RowsAborted);
-    EXPECT_EQ(r.RowsReason, r.WholeReason);
-    if (r.Streamed) {
-      EXPECT_TRUE(std::all_of(r.Rows.back().begin(), r.Rows.back().end(), [](std::uint8_t b) { return b == 0; }));
+  for (const auto& bytes : damaged)
+    for (const std::int32_t band : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(&bytes - damaged.data()) + " in bands of " + std::to_string(band));
+      TBothReads r;
+      ReadBothWays(r, fileType, bytes, band);
+      ASSERT_FALSE(r.WholeReason.empty());
+      EXPECT_TRUE(r.RowsAborted);
+      EXPECT_EQ(r.RowsReason, r.WholeReason);
+      if (r.Streamed) {
+        EXPECT_TRUE(std::all_of(r.Rows.back().begin(), r.Rows.back().end(), [](std::uint8_t b) { return b == 0; }));
+      }
     }
-  }
 }
 
 class CodecRowsRead : public ::testing::Test {
@@ -343,7 +344,12 @@ TEST_F(CodecRowsRead, DamagedTiffFailsWithTheWholeReadersReason) {
   shortStrip.Strip(8, 4, 8, 3, 2, std::vector<std::uint8_t>(50, 7));
   TTiffBuilder missingStrips;
   missingStrips.Strip(8, 4, 8, 1, 1, std::vector<std::uint8_t>(8, 7)).Long(278, {2});
+  // A strip past the end after one read in place: reading stops there for good.
+  TTiffBuilder lostStrip;
+  lostStrip.Strip(8, 4, 8, 3, 2, std::vector<std::uint8_t>(48, 7)).Long(278, {2});
+  lostStrip.Long(273, {lostStrip.Data(std::vector<std::uint8_t>(48, 9)), 100000}).Long(279, {48, 48});
   const std::vector<std::vector<std::uint8_t>> damaged = {garbled, shortStrip.Bytes(), missingStrips.Bytes(),
+                                                          lostStrip.Bytes(),
                                                           std::vector<std::uint8_t>(g4.begin(), g4.begin() + 5)};
   ExpectDamageReported(ftTiff, damaged);
 }
