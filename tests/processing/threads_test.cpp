@@ -18,6 +18,7 @@
 #include "processing/effects/morph.h"
 #include "processing/geometry.h"
 #include "processing/resample.h"
+#include "processing/rotate_lines.h"
 #include "support/test_support.h"
 
 namespace pictavo {
@@ -137,13 +138,18 @@ TEST_F(ThreadCounts, ShearRotationKeepsItsFormerResults) {
       {5, 300, 0.5, true, 0x6cebd75d00e10ca3ull},    {640, 481, 30, true, 0x137ece9667cab97dull},
       {481, 640, -41, true, 0x6ef07ead92c674d7ull},
   };
-  for (const Case& c : cases)
-    for (int threads : {1, 3}) {
-      SetThreadCount(threads);
-      TBitmap out;
-      ASSERT_TRUE(ShearRotate(test::PatternBitmap(c.W, c.H, 9), out, c.Degrees, c.Antialias, TColor(0x000030C0)));
-      EXPECT_EQ(Digest(out), c.Expected) << c.W << "x" << c.H << " by " << c.Degrees << " at " << threads;
-    }
+  for (TVectorLevel level : {vlBaseline, vlAvx2, vlAvx512}) {
+    CapShearVectorLevel(level);
+    for (const Case& c : cases)
+      for (int threads : {1, 2, 7}) {
+        SetThreadCount(threads);
+        TBitmap out;
+        ASSERT_TRUE(ShearRotate(test::PatternBitmap(c.W, c.H, 9), out, c.Degrees, c.Antialias, TColor(0x000030C0)));
+        EXPECT_EQ(Digest(out), c.Expected) << c.W << "x" << c.H << " by " << c.Degrees << " at " << threads
+                                           << " threads, vector level " << int(ShearVectorLevel());
+      }
+  }
+  CapShearVectorLevel(vlAvx512);
 }
 
 TEST_F(ThreadCounts, ProgressComesFromTheCallingThreadInOrder) {
