@@ -172,6 +172,7 @@ TShearPlan MakeShearPlan(const TBitmap& source, const TShearSizes& z, double deg
   p.Positive = degrees > 0;
   p.Antialias = antialias;
   p.Bg = {ColorBlue(background), ColorGreen(background), ColorRed(background)};
+  for (std::size_t k = 0; k < p.BgPattern.size(); k += 3) std::memcpy(&p.BgPattern[k], &p.Bg, 3);
 
   p.Shift.resize(std::size_t(p.H));
   p.Weight.resize(std::size_t(p.H));

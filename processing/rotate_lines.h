@@ -10,6 +10,7 @@
 // shear moves it into the output row. All blends run on whole runs of bytes with vector
 // kernels that compute exactly ShearBlend.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,7 @@ struct TShearPlan {
   double C = 0;
   bool Positive = true, Antialias = true;
   TShearPixel Bg{};
+  std::array<std::uint8_t, 48> BgPattern{};  // sixteen background pixels
 
   std::vector<std::int64_t> Shift;  // per source row: where the first shear puts it
   std::vector<int> Weight;          // and its blend weight
