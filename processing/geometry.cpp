@@ -56,10 +56,7 @@ bool RotateBitmap(const TBitmap& source, TBitmap& dest, double degrees, bool ant
     RotateQuarterTurns(dest, plan.QuarterTurns);
     return true;
   }
-  if (plan.QuarterTurns % 4 == 0) return ShearRotate(source, dest, plan.ShearDegrees, antialias, background, progress);
-  TBitmap turned = source;
-  RotateQuarterTurns(turned, plan.QuarterTurns);
-  return ShearRotate(turned, dest, plan.ShearDegrees, antialias, background, progress);
+  return TurnAndShearRotate(source, plan.QuarterTurns, dest, plan.ShearDegrees, antialias, background, progress);
 }
 
 namespace {

@@ -156,14 +156,40 @@ TShearScratch::TShearScratch(const TShearPlan& plan)
     : Ring(std::size_t(plan.RingRows * plan.LineBytes)),
       Prev(std::size_t(plan.LineBytes)),
       Cur(std::size_t(plan.LineBytes)),
-      Line(std::size_t(plan.LineBytes)) {}
+      Line(std::size_t(plan.LineBytes)),
+      Turned(plan.PixelStep == 3 ? 0 : std::size_t(3 * plan.W)) {}
 
-TShearPlan MakeShearPlan(const TBitmap& source, const TShearSizes& z, double degrees, bool antialias,
-                         TColor background) {
+namespace {
+
+// Where pixel k of line i of the turned source lies, as in RotateQuarterTurns.
+void SetTurnedView(TShearPlan& p, const TBitmap& source, int quarterTurns) {
+  const std::int64_t w = source.Width(), h = source.Height(), stride = source.RowBytes();
+  p.Base = source.Bits();
+  switch (((quarterTurns % 4) + 4) % 4) {
+    case 0:
+      p.Origin = 0, p.LineStep = stride, p.PixelStep = 3;
+      break;
+    case 1:  // line i is column w - 1 - i, top to bottom
+      p.Origin = 3 * (w - 1), p.LineStep = -3, p.PixelStep = stride;
+      break;
+    case 2:  // line i is row h - 1 - i, right to left
+      p.Origin = (h - 1) * stride + 3 * (w - 1), p.LineStep = -stride, p.PixelStep = -3;
+      break;
+    default:  // line i is column i, bottom to top
+      p.Origin = (h - 1) * stride, p.LineStep = 3, p.PixelStep = -stride;
+      break;
+  }
+  const bool odd = quarterTurns % 2 != 0;
+  p.W = odd ? h : w;
+  p.H = odd ? w : h;
+}
+
+}  // namespace
+
+TShearPlan MakeShearPlan(const TBitmap& source, int quarterTurns, const TShearSizes& z, double degrees,
+                         bool antialias, TColor background) {
   TShearPlan p;
-  p.Source = &source;
-  p.W = source.Width();
-  p.H = source.Height();
+  SetTurnedView(p, source, quarterTurns);
   p.E1 = z.E1;
   p.F = z.F;
   p.M = z.M;

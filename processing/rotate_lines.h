@@ -28,8 +28,12 @@ struct TShearPixel {
 };
 
 struct TShearPlan {
-  const TBitmap* Source = nullptr;
-  std::int64_t W = 0, H = 0;       // the source
+  // The source as the shears see it, turned by whole quarter turns without a copy: pixel k
+  // of line i lies at Base + Origin + i * LineStep + k * PixelStep.
+  const std::uint8_t* Base = nullptr;
+  std::int64_t Origin = 0, LineStep = 0, PixelStep = 3;
+  std::int64_t W = 0, H = 0;  // the turned source
+  const std::uint8_t* SourceLine(std::int64_t i) const { return Base + (Origin + i * LineStep); }
   std::int64_t E1 = 0, F = 0, M = 0, K = 0;
   double C = 0;
   bool Positive = true, Antialias = true;
@@ -63,14 +67,16 @@ struct TShearPlan {
   std::int64_t LineBytes = 0;  // 3 * E1 and room for vector reads and writes past the end
 };
 
-// Tables for rotating `source` by `degrees` (within -45..45) with sizes z.
-TShearPlan MakeShearPlan(const TBitmap& source, const TShearSizes& z, double degrees, bool antialias,
-                         TColor background);
+// Tables for rotating `source`, turned by quarterTurns counter-clockwise, by `degrees`
+// (within -45..45) with sizes z (those of the turned source).
+TShearPlan MakeShearPlan(const TBitmap& source, int quarterTurns, const TShearSizes& z, double degrees,
+                         bool antialias, TColor background);
 
-// One thread's buffers: the ring of first-shear lines and three lines.
+// One thread's buffers: the ring of first-shear lines, three lines, and for a turned
+// source the pieces of its current line.
 struct TShearScratch {
   explicit TShearScratch(const TShearPlan& plan);
-  std::vector<std::uint8_t> Ring, Prev, Cur, Line;
+  std::vector<std::uint8_t> Ring, Prev, Cur, Line, Turned;
 };
 
 // Prepares `scratch` for building rows from y0 on, then builds row y (rows in order).

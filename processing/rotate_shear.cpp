@@ -38,9 +38,16 @@ TShearSizes ShearSizes(std::int64_t width, std::int64_t height, double degrees) 
 
 bool ShearRotate(const TBitmap& source, TBitmap& dest, double degrees, bool antialias, TColor background,
                  const TWorkerProgress& progress) {
-  const TShearSizes z = ShearSizes(source.Width(), source.Height(), degrees);
+  return TurnAndShearRotate(source, 0, dest, degrees, antialias, background, progress);
+}
+
+bool TurnAndShearRotate(const TBitmap& source, int quarterTurns, TBitmap& dest, double degrees, bool antialias,
+                        TColor background, const TWorkerProgress& progress) {
+  const bool odd = quarterTurns % 2 != 0;
+  const TShearSizes z =
+      ShearSizes(odd ? source.Height() : source.Width(), odd ? source.Width() : source.Height(), degrees);
   if (source.PixelFormat() != pxRgb24 || source.Empty() || !z.Allowed()) return false;
-  const TShearPlan plan = MakeShearPlan(source, z, degrees, antialias, background);
+  const TShearPlan plan = MakeShearPlan(source, quarterTurns, z, degrees, antialias, background);
 
   // Lines are independent once the lines above them are known, so threads take bands of
   // lines and start each band by building what lies above it.
