@@ -38,6 +38,13 @@ TBitmap Rotated(const TBitmap& b, double degrees, bool antialias) {
   return out;
 }
 
+TBitmap RotatedOneBit(TBitmap b, double degrees) {
+  b.SetPixelFormat(pxMono1);
+  TBitmap out;
+  RotateOneBitBitmap(b, out, degrees, true);
+  return out;
+}
+
 TBitmap Spectrum(const TBitmap& b) {
   TFourierImage ft;
   ft.BuildSpectrum(b, fmColor);
@@ -70,6 +77,7 @@ const std::vector<TOperation>& Operations() {
       {"rotate 30 antialiased", [](TBitmap b) { return Rotated(b, 30, true); }},
       {"rotate -17.5", [](TBitmap b) { return Rotated(b, -17.5, false); }},
       {"rotate 100", [](TBitmap b) { return Rotated(b, 100, true); }},
+      {"rotate 1-bit", [](TBitmap b) { return RotatedOneBit(std::move(b), -33); }},
       {"flip horizontal", [](TBitmap b) { FlipHorizontal(b); return b; }},
       {"flip vertical", [](TBitmap b) { FlipVertical(b); return b; }},
       {"turn left", [](TBitmap b) { RotateQuarterTurns(b, 1); return b; }},
