@@ -40,15 +40,15 @@ struct TLaneOps {
     const TBytes16 w3 = __builtin_shufflevector(b, z, 12, 16, 16, 16, 13, 16, 16, 16, 14, 16, 16, 16, 15, 16, 16, 16);
     return Join(w0, w1, w2, w3);
   }
-  static TLanes16 Widen(TShorts16 s) { return __builtin_convertvector(s, TLanes16); }
-  static TBytes16 Narrow(TLanes16 v) {
+  static TLanes16 Widen(const TShorts16& s) { return __builtin_convertvector(s, TLanes16); }
+  static TBytes16 Narrow(const TLanes16& v) {
     const TLanes16 zero = {}, top = zero + 255;
     const TLanes16 low = v < zero ? zero : v;
     return __builtin_convertvector(low > top ? top : low, TBytes16);
   }
 
  private:
-  static TLanes16 Join(TBytes16 a, TBytes16 b, TBytes16 c, TBytes16 d) {
+  static TLanes16 Join(const TBytes16& a, const TBytes16& b, const TBytes16& c, const TBytes16& d) {
     const TLanes8 ab = __builtin_shufflevector(TLanes4(a), TLanes4(b), 0, 1, 2, 3, 4, 5, 6, 7);
     const TLanes8 cd = __builtin_shufflevector(TLanes4(c), TLanes4(d), 0, 1, 2, 3, 4, 5, 6, 7);
     return __builtin_shufflevector(ab, cd, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -66,16 +66,18 @@ struct TLaneOps {
 #endif
 namespace avx2 {
 struct TLaneOps {
-  static TLanes16 Join(__m256i a, __m256i b) { return __builtin_shufflevector(TLanes8(a), TLanes8(b), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+  static TLanes16 Join(const __m256i& a, const __m256i& b) {
+    return __builtin_shufflevector(TLanes8(a), TLanes8(b), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  }
   static TLanes16 Widen(TBytes16 b) {
     return Join(_mm256_cvtepu8_epi32(__m128i(b)), _mm256_cvtepu8_epi32(_mm_srli_si128(__m128i(b), 8)));
   }
-  static TLanes16 Widen(TShorts16 s) {
+  static TLanes16 Widen(const TShorts16& s) {
     return Join(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(__m256i(s))),
                 _mm256_cvtepi16_epi32(_mm256_extracti128_si256(__m256i(s), 1)));
   }
   // Signed saturation to 16 bits, then unsigned to 8, is the clamp.
-  static TBytes16 Narrow(TLanes16 v) {
+  static TBytes16 Narrow(const TLanes16& v) {
     const __m256i lo = __m256i(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i hi = __m256i(__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15));
     const __m256i words = _mm256_packs_epi32(lo, hi);  // lo 0-3, hi 0-3 | lo 4-7, hi 4-7
@@ -99,8 +101,8 @@ namespace avx512 {
 struct TLaneOps {
   static constexpr __mmask16 kAll = 0xFFFF;
   static TLanes16 Widen(TBytes16 b) { return TLanes16(_mm512_maskz_cvtepu8_epi32(kAll, __m128i(b))); }
-  static TLanes16 Widen(TShorts16 s) { return TLanes16(_mm512_maskz_cvtepi16_epi32(kAll, __m256i(s))); }
-  static TBytes16 Narrow(TLanes16 v) {
+  static TLanes16 Widen(const TShorts16& s) { return TLanes16(_mm512_maskz_cvtepi16_epi32(kAll, __m256i(s))); }
+  static TBytes16 Narrow(const TLanes16& v) {
     const TLanes16 zero = {};
     return TBytes16(_mm512_maskz_cvtusepi32_epi8(kAll, __m512i(v < zero ? zero : v)));
   }
