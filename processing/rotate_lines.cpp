@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "processing/vector_target.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define PICTAVO_WIDE_SHEARS 1
@@ -58,12 +60,7 @@ struct TLaneOps {
 }  // namespace baseline
 
 #ifdef PICTAVO_WIDE_SHEARS
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+PICTAVO_TARGET_BEGIN("avx2")
 namespace avx2 {
 struct TLaneOps {
   static TLanes16 Join(const __m256i& a, const __m256i& b) {
@@ -87,14 +84,9 @@ struct TLaneOps {
 };
 #include "processing/rotate_lines.inc"
 }  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl"))), apply_to = function)
-#else
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl")
-#endif
+PICTAVO_TARGET_END
+
+PICTAVO_TARGET_BEGIN("avx512f,avx512bw,avx512vl")
 namespace avx512 {
 // The zero-masked forms: the plain ones start from an undefined register, which GCC 12
 // reports as uninitialised.
@@ -109,11 +101,7 @@ struct TLaneOps {
 };
 #include "processing/rotate_lines.inc"
 }  // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+PICTAVO_TARGET_END
 #endif
 
 struct TRowFunctions {
