@@ -201,7 +201,7 @@ TShearPlan MakeShearPlan(const TBitmap& source, int quarterTurns, const TShearSi
   // |sin| stays below 1 within +-45 degrees, so Off moves by at most one from a column to
   // the next: every value between its extremes has exactly one run.
   std::vector<std::int64_t> off(std::size_t(p.E1));
-  p.ByteWeight.assign(std::size_t(3 * p.E1 + 16), 0);
+  p.ByteWeight.resize(std::size_t(3 * p.E1));
   for (std::int64_t j = 0; j < p.E1; ++j) {
     const double s = p.Positive ? z.D * double(p.E1 - j) : z.D * double(j);
     const std::int64_t u = RoundEven(s);

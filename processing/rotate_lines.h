@@ -40,7 +40,7 @@ struct TShearPlan {
   TShearPixel Bg{};
   std::array<std::uint8_t, 48> BgPattern{};  // sixteen background pixels
 
-  std::vector<std::int64_t> Shift;  // per source row: where the first shear puts it
+  std::vector<std::int64_t> Shift;  // per source line: where the first shear puts it
   std::vector<int> Weight;          // and its blend weight
 
   // Columns [First, Last) share one Off; runs are in column order, one for every Off
@@ -53,8 +53,7 @@ struct TShearPlan {
   const TRun& RunWithOff(std::int64_t off) const {
     return Runs[std::size_t(Positive ? OffMax - off : off - OffMin)];
   }
-  // The second shear's weight for each byte of a line (its column's weight, three times),
-  // with room for a vector read past the end.
+  // The second shear's weight for each byte of a line (its column's weight, three times).
   std::vector<std::int16_t> ByteWeight;
 
   // Strip s covers columns [StripFirst(s), StripFirst(s + 1)) and needs first-shear lines
