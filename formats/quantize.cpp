@@ -17,13 +17,24 @@ constexpr int kMaxColours = 256;
 
 using TMethod = std::variant<TExactQuantizer, TBoxQuantizer, TNeuralQuantizer>;
 
-// One dispatch a row, not a pixel.
+// One dispatch a row, not a pixel. Neighbouring pixels often share a colour, and then
+// share its index without a lookup.
 template <typename Index>
 void MapRowWith(const TMethod& method, const std::uint8_t* bgr,
                 std::int32_t width, Index* indices) {
   std::visit(
       [&](const auto& m) {
-        for (std::int32_t x = 0; x < width; ++x, bgr += 3) indices[x] = Index(m.ColorIndex({bgr[0], bgr[1], bgr[2]}));
+        if (width <= 0) return;
+        TBgrTriple last{bgr[0], bgr[1], bgr[2]};
+        Index lastIndex = Index(m.ColorIndex(last));
+        for (std::int32_t x = 0; x < width; ++x, bgr += 3) {
+          const TBgrTriple c{bgr[0], bgr[1], bgr[2]};
+          if (!(c == last)) {
+            last = c;
+            lastIndex = Index(m.ColorIndex(c));
+          }
+          indices[x] = lastIndex;
+        }
       },
       method);
 }

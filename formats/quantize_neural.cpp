@@ -1,7 +1,6 @@
 #include "formats/quantize_neural.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -16,7 +15,6 @@ constexpr std::int32_t kRadiusBias = 64;
 constexpr std::int32_t kNeighbourDivisor = 262144;
 constexpr std::int32_t kBetaFrequency = 64;
 constexpr std::int32_t kBetaGammaBias = 65536;
-constexpr int kMemoBits = 16;
 constexpr std::uint64_t kEmptySlot = ~std::uint64_t(0);
 
 // A stride that is not a divisor of the data length, so the walk visits pixels evenly.
@@ -63,6 +61,10 @@ TNeuralQuantizer::TNeuralQuantizer(const TBitmap& bitmap, int colours)
     palette_[std::size_t(i)] = {std::uint8_t(n.Blue), std::uint8_t(n.Green), std::uint8_t(n.Red)};
   }
   BuildGreenIndex();
+  std::vector<TNeuralCells::TNeuron> sorted;
+  for (const Neuron& n : network_)
+    sorted.push_back({{std::uint8_t(n.Blue), std::uint8_t(n.Green), std::uint8_t(n.Red)}, n.Index});
+  cells_ = TNeuralCells(sorted);
 }
 
 void TNeuralQuantizer::WritePalette(TBgrTriple* palette) const {
@@ -168,57 +170,6 @@ void TNeuralQuantizer::BuildGreenIndex() {
   }
   greenIndex_[std::size_t(previous)] = (previousStart + count_ - 1) / 2;
   for (int j = previous + 1; j < 256; ++j) greenIndex_[std::size_t(j)] = count_ - 1;
-}
-
-int TNeuralQuantizer::ColorIndex(TBgrTriple colour) const {
-  const std::uint32_t key = std::uint32_t(colour.ToColor());
-  // Rows are mapped on several threads at once: each slot is read and written whole, and
-  // whatever a slot holds, the answer is the search's.
-  std::atomic_ref<std::uint64_t> slot(memo_[(key * 2654435761u) >> (32 - kMemoBits)]);
-  const std::uint64_t memo = slot.load(std::memory_order_relaxed);
-  if ((memo >> 16) == key) return int(memo & 0xFFFF);
-  const int index = Search(colour);
-  slot.store((std::uint64_t(key) << 16) | std::uint64_t(index), std::memory_order_relaxed);
-  return index;
-}
-
-int TNeuralQuantizer::Search(TBgrTriple colour) const {
-  const int g = colour.Green, b = colour.Blue, r = colour.Red;
-  int best = 1000, answer = 0;
-  int i = greenIndex_[std::size_t(g)], j = i - 1;
-  // Neurons are sorted by green: stop each way once green alone is farther than the best.
-  auto consider = [&](const Neuron& n, int greenDistance) {
-    int total = std::abs(greenDistance) + std::abs(n.Blue - b);
-    if (total >= best) return;
-    total += std::abs(n.Red - r);
-    if (total < best) {
-      best = total;
-      answer = n.Index;
-    }
-  };
-  while (i < count_ || j >= 0) {
-    if (i < count_) {
-      const Neuron& n = network_[std::size_t(i)];
-      const int d = n.Green - g;
-      if (d >= best) {
-        i = count_;
-      } else {
-        ++i;
-        consider(n, d);
-      }
-    }
-    if (j >= 0) {
-      const Neuron& n = network_[std::size_t(j)];
-      const int d = g - n.Green;
-      if (d >= best) {
-        j = -1;
-      } else {
-        --j;
-        consider(n, d);
-      }
-    }
-  }
-  return answer;
 }
 
 }  // namespace pictavo

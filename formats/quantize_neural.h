@@ -1,10 +1,12 @@
 #pragma once
 // Self-organising network quantizer: trains N neurons on a sample of the picture, then
-// answers lookups through an index sorted by green.
+// answers lookups through lists of candidate neurons for cells of the colour cube.
 #include <array>
 #include <cstdint>
+#include <atomic>
 #include <vector>
 
+#include "formats/quantize_neural_cells.h"
 #include "imageio/bitmap.h"
 
 namespace pictavo {
@@ -18,10 +20,20 @@ class TNeuralQuantizer {
   TNeuralQuantizer(const TBitmap& bitmap, int colours);
   // Writes all `colours` entries.
   void WritePalette(TBgrTriple* palette) const;
-  int ColorIndex(TBgrTriple colour) const;
+  int ColorIndex(TBgrTriple colour) const {
+    const std::uint32_t key = std::uint32_t(colour.ToColor());
+    // Rows are mapped on several threads at once: each slot is read and written whole, and
+    // whatever a slot holds, the answer is the search's.
+    std::atomic_ref<std::uint64_t> slot(memo_[(key * 2654435761u) >> (32 - kMemoBits)]);
+    const std::uint64_t memo = slot.load(std::memory_order_relaxed);
+    if ((memo >> 16) == key) return int(memo & 0xFFFF);
+    const int index = cells_.Nearest(colour, greenIndex_[colour.Green]);
+    slot.store((std::uint64_t(key) << 16) | std::uint64_t(index), std::memory_order_relaxed);
+    return index;
+  }
 
  private:
-  int Search(TBgrTriple colour) const;
+  static constexpr int kMemoBits = 16;
   struct Neuron {
     std::int32_t Blue, Green, Red;
     std::int32_t Index;  // position before the green sort
@@ -37,6 +49,7 @@ class TNeuralQuantizer {
   std::vector<Neuron> network_;
   std::vector<TBgrTriple> palette_;
   std::array<int, 256> greenIndex_{};
+  TNeuralCells cells_;
   // Memo of the (pure) search: pictures repeat colours, and the search is the slow part.
   // Each slot holds colour << 16 | index, or all ones when empty.
   mutable std::vector<std::uint64_t> memo_;
