@@ -18,7 +18,7 @@
 namespace pictavo {
 namespace {
 
-enum class TKind { Photo, Smooth, OneColour, FewColours };
+enum class TKind { Photo, Smooth, OneColour, FewColours, Clustered };
 
 struct TCase {
   const char* Name;
@@ -67,6 +67,19 @@ TBitmap Picture(TKind kind, std::int32_t w, std::int32_t h) {
         case TKind::OneColour:
           p[0] = 17, p[1] = 140, p[2] = 230;
           break;
+        case TKind::Clustered: {
+          // Four colours nearly everywhere, a rare one now and then: many neurons end up
+          // on the same colour, so lookups are decided by their tie-break.
+          static constexpr std::uint8_t kMain[4][3] = {{0, 0, 0}, {255, 255, 255}, {20, 200, 60}, {128, 128, 130}};
+          const std::uint32_t n = rng();
+          if (n % 16 == 0) {
+            p[0] = std::uint8_t(n >> 8), p[1] = std::uint8_t(n >> 16), p[2] = std::uint8_t(n >> 24);
+          } else {
+            const std::uint8_t* m = kMain[(x / 5 + y) % 4];
+            p[0] = m[0], p[1] = m[1], p[2] = m[2];
+          }
+          break;
+        }
         case TKind::FewColours: {
           const int c = (x / 3 + y * 7) % 200;
           p[0] = std::uint8_t(c), p[1] = std::uint8_t(255 - c), p[2] = std::uint8_t(c * 37);
@@ -155,6 +168,10 @@ const TCase kCases[] = {
      0x8aafb18944929812ull, 0xe61054aeb22404f1ull, 0x8a85f47d35058261ull, 0xe9cbdca7526fa73bull},
     {"smooth boxes", TKind::Smooth, 640, 480, 32,
      0x229af2b966c2f953ull, 0xbd91c6f25d34eb03ull, 0x390eec258909ff43ull, 0xe4ae6bf0f60e51f2ull},
+    {"clustered network", TKind::Clustered, 211, 53, 256,
+     0xcba3a306e494e4b8ull, 0xe1d050b0c8bf7e91ull, 0x9c1b0fd1eb194afaull, 0x05b0ff7b7ca2c1dcull},
+    {"clustered network, 128", TKind::Clustered, 211, 53, 128,
+     0x661751cbbe7bd63full, 0x104aef551c356655ull, 0xc598782bd842be39ull, 0xc89c45a58338ca71ull},
     {"photo boxes", TKind::Photo, 97, 61, 16,
      0x3be6bf88bbd9c3d3ull, 0xc75831c48b6006a9ull, 0x237377f64f4de1a4ull, 0x24fb7cd7ffd4d4bbull},
     {"photo boxes, 64", TKind::Photo, 640, 480, 64,
