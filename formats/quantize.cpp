@@ -6,6 +6,7 @@
 #include "formats/quantize_boxes.h"
 #include "formats/quantize_exact.h"
 #include "formats/quantize_neural.h"
+#include "imageio/parallel.h"
 
 namespace pictavo {
 
@@ -80,6 +81,17 @@ void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, std::u
 
 void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const {
   MapRowWith(impl_->Method, bgr, width, indices);
+}
+
+void TColorQuantizer::MapPicture(const TBitmap& bitmap, std::uint8_t* indices) const {
+  const std::int64_t width = bitmap.Width();
+  ParallelRange(
+      0, bitmap.Height(),
+      [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t y = first; y < last; ++y)
+          MapRow(bitmap.RowStart(std::int32_t(y)), bitmap.Width(), indices + y * width);
+      },
+      MinRowsPerThread(width));
 }
 
 }  // namespace pictavo

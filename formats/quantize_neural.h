@@ -32,12 +32,13 @@ class TNeuralQuantizer {
     return index;
   }
 
- private:
-  static constexpr int kMemoBits = 16;
   struct Neuron {
     std::int32_t Blue, Green, Red;
     std::int32_t Index;  // position before the green sort
   };
+
+ private:
+  static constexpr int kMemoBits = 16;
   struct Training;
 
   void Learn(const TBitmap& bitmap);
