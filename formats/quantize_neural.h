@@ -38,7 +38,7 @@ class TNeuralQuantizer {
   };
 
  private:
-  static constexpr int kMemoBits = 16;
+  static constexpr int kMemoBits = 18;
   struct Training;
 
   void Learn(const TBitmap& bitmap);

@@ -1,57 +1,56 @@
 #include "formats/quantize_neural_cells.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pictavo {
 
 namespace {
 
-// Per axis, for every cell interval of that axis and every neuron: the nearest and the
-// farthest the neuron's channel can be from a value inside the interval.
-struct TAxisReach {
-  std::vector<int> Near, Far;  // [interval * neurons + neuron]
-};
-
-TAxisReach Reach(const std::vector<TNeuralCells::TNeuron>& sorted, std::uint8_t TBgrTriple::*channel, int shift, int intervals) {
-  const std::size_t n = sorted.size();
-  TAxisReach reach{std::vector<int>(std::size_t(intervals) * n), std::vector<int>(std::size_t(intervals) * n)};
-  for (int a = 0; a < intervals; ++a) {
-    const int lo = a << shift, hi = lo + (1 << shift) - 1;
-    for (std::size_t i = 0; i < n; ++i) {
-      const int v = sorted[i].Colour.*channel;
-      reach.Near[std::size_t(a) * n + i] = v < lo ? lo - v : v > hi ? v - hi : 0;
-      reach.Far[std::size_t(a) * n + i] = std::max(v - lo, hi - v);
-    }
-  }
-  return reach;
-}
+// How far a channel value can be from the values lo..hi of a cell: at least, and at most.
+int NearOnAxis(int v, int lo, int hi) { return v < lo ? lo - v : v > hi ? v - hi : 0; }
+int FarOnAxis(int v, int lo, int hi) { return std::max(v - lo, hi - v); }
 
 }  // namespace
 
+// The lists are made coarse to fine: a neuron that can be nearest somewhere in a cell
+// can be nearest somewhere in the cell around it, so each cell only tests the list of
+// its enclosing cell (eight times its volume) instead of the whole network.
 TNeuralCells::TNeuralCells(const std::vector<TNeuron>& sorted) {
-  const std::size_t n = sorted.size();
-  for (const TNeuron& neuron : sorted) index_.push_back(std::uint8_t(neuron.Index));
-  const TAxisReach blue = Reach(sorted, &TBgrTriple::Blue, kCellShift, kCellsPerAxis);
-  const TAxisReach green = Reach(sorted, &TBgrTriple::Green, kCellShift, kCellsPerAxis);
-  const TAxisReach red = Reach(sorted, &TBgrTriple::Red, kCellShift, kCellsPerAxis);
-  offsets_.reserve(std::size_t(kCellsPerAxis) * kCellsPerAxis * kCellsPerAxis + 1);
-  offsets_.push_back(0);
-  std::vector<int> near(n);
-  for (std::size_t r = 0; r < std::size_t(kCellsPerAxis); ++r)
-    for (std::size_t g = 0; g < std::size_t(kCellsPerAxis); ++g)
-      for (std::size_t b = 0; b < std::size_t(kCellsPerAxis); ++b) {
-        // Every colour of the cell has some neuron within `limit`, so a neuron that can
-        // come no nearer than that to any of them is never the nearest, nor tied with it.
-        int limit = INT32_MAX;
-        for (std::size_t i = 0; i < n; ++i) {
-          near[i] = red.Near[r * n + i] + green.Near[g * n + i] + blue.Near[b * n + i];
-          limit = std::min(limit, red.Far[r * n + i] + green.Far[g * n + i] + blue.Far[b * n + i]);
-        }
-        for (std::size_t i = 0; i < n; ++i)
-          if (near[i] <= limit)
-            entries_.push_back({sorted[i].Colour.Blue, sorted[i].Colour.Green, sorted[i].Colour.Red, std::uint8_t(i)});
-        offsets_.push_back(std::uint32_t(entries_.size()));
-      }
+  std::vector<TEntry> all;
+  for (const TNeuron& neuron : sorted) {
+    all.push_back({neuron.Colour.Blue, neuron.Colour.Green, neuron.Colour.Red, std::uint8_t(all.size())});
+    index_.push_back(std::uint8_t(neuron.Index));
+  }
+  ranges_.resize(std::size_t(kCellsPerAxis) * kCellsPerAxis * kCellsPerAxis);
+  Refine(all, {0, 0, 0}, 256);
+}
+
+void TNeuralCells::Refine(const std::vector<TEntry>& candidates, std::array<int, 3> lo, int size) {
+  if (size == (1 << kCellShift)) {
+    const std::size_t cell = CellOf({std::uint8_t(lo[0]), std::uint8_t(lo[1]), std::uint8_t(lo[2])});
+    ranges_[cell] = {std::uint32_t(entries_.size()), std::uint32_t(entries_.size() + candidates.size())};
+    entries_.insert(entries_.end(), candidates.begin(), candidates.end());
+    return;
+  }
+  const int half = size / 2;
+  std::vector<TEntry> kept;
+  for (int part = 0; part < 8; ++part) {
+    const std::array<int, 3> sub{lo[0] + (part & 1 ? half : 0), lo[1] + (part & 2 ? half : 0),
+                                 lo[2] + (part & 4 ? half : 0)};
+    // Every colour of the cell has some neuron within `limit`, so a neuron that can come
+    // no nearer than that to any of them is never the nearest, nor tied with it.
+    auto reach = [&](const TEntry& e, int (*axis)(int, int, int)) {
+      return axis(e.Blue, sub[0], sub[0] + half - 1) + axis(e.Green, sub[1], sub[1] + half - 1) +
+             axis(e.Red, sub[2], sub[2] + half - 1);
+    };
+    int limit = INT32_MAX;
+    for (const TEntry& e : candidates) limit = std::min(limit, reach(e, FarOnAxis));
+    kept.clear();
+    for (const TEntry& e : candidates)
+      if (reach(e, NearOnAxis) <= limit) kept.push_back(e);
+    Refine(kept, sub, half);
+  }
 }
 
 }  // namespace pictavo

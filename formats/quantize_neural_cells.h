@@ -2,6 +2,7 @@
 // Nearest-neuron lookup through a coarse grid over the colour cube: each cell lists the
 // few neurons that can be nearest to some colour inside it, so a lookup measures those
 // instead of walking the green-sorted network.
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -25,9 +26,9 @@ class TNeuralCells {
   // differences. Of several equally near, the one met first by a walk through the sorted
   // neurons outward from `start`: start, start - 1, start + 1, start - 2 and so on.
   int Nearest(TBgrTriple colour, int start) const {
-    const std::size_t cell = CellOf(colour);
+    const TRange range = ranges_[CellOf(colour)];
     std::uint32_t best = UINT32_MAX;
-    for (std::uint32_t k = offsets_[cell], end = offsets_[cell + 1]; k < end; ++k) {
+    for (std::uint32_t k = range.Begin; k < range.End; ++k) {
       const TEntry& e = entries_[k];
       const std::int32_t step = std::int32_t(e.Position) - start;
       // Walk order as a number: 0, 1, 2, 3 … for start, start - 1, start + 1, start - 2 …
@@ -35,7 +36,7 @@ class TNeuralCells {
       const std::uint32_t distance = std::uint32_t(Difference(e.Blue, colour.Blue) + Difference(e.Green, colour.Green) +
                                                    Difference(e.Red, colour.Red));
       const std::uint32_t key = distance << kOrderBits | order;
-      if (key < best) best = key;
+      best = key < best ? key : best;
     }
     const std::int32_t order = std::int32_t(best & ((1u << kOrderBits) - 1));
     return index_[std::size_t(order & 1 ? start - (order + 1) / 2 : start + order / 2)];
@@ -50,14 +51,19 @@ class TNeuralCells {
     std::uint8_t Blue, Green, Red, Position;
   };
 
+  struct TRange {
+    std::uint32_t Begin, End;  // in entries_
+  };
+
+  void Refine(const std::vector<TEntry>& candidates, std::array<int, 3> lo, int size);
   static int Difference(int a, int b) { return a > b ? a - b : b - a; }
   static std::size_t CellOf(TBgrTriple c) {
     return (std::size_t(c.Red >> kCellShift) * kCellsPerAxis + std::size_t(c.Green >> kCellShift)) * kCellsPerAxis +
            std::size_t(c.Blue >> kCellShift);
   }
 
-  std::vector<std::uint32_t> offsets_;  // cell k's entries are [offsets_[k], offsets_[k + 1])
-  std::vector<TEntry> entries_;
+  std::vector<TRange> ranges_;  // by cell
+  std::vector<TEntry> entries_;  // each cell's candidates
   std::vector<std::uint8_t> index_;  // palette entry by sorted position
 };
 
