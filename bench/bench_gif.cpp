@@ -16,12 +16,12 @@ namespace {
 
 constexpr std::int32_t kWidth = 6000, kHeight = 4000;
 
-TBitmap PhotoLike() {
-  TBitmap bmp(kWidth, kHeight, pxRgb24);
+TBitmap PhotoLike(std::int32_t width = kWidth, std::int32_t height = kHeight) {
+  TBitmap bmp(width, height, pxRgb24);
   std::uint32_t state = 12345;
-  for (std::int32_t y = 0; y < kHeight; ++y) {
+  for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* p = bmp.RowStart(y);
-    for (std::int32_t x = 0; x < kWidth; ++x, p += 3) {
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
       state = state * 1664525u + 1013904223u;
       const int grain = int(state >> 29);
       p[0] = std::uint8_t((x / 24 + grain) & 0xFF);
@@ -67,6 +67,17 @@ void BM_QuantizerBuild256(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuantizerBuild256)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A preview-sized picture, as the effects dialog reduces colours on every change.
+void BM_QuantizerBuild256Preview(benchmark::State& state) {
+  const TBitmap picture = PhotoLike(320, 240);
+  std::vector<TBgrTriple> palette(256);
+  for (auto _ : state) {
+    const TColorQuantizer quantizer(picture, palette.data(), 256);
+    benchmark::DoNotOptimize(palette.data());
+  }
+}
+BENCHMARK(BM_QuantizerBuild256Preview)->Unit(benchmark::kMillisecond);
 
 // Every row through MapRow, one after the other, as the writers that map while they
 // write use it.

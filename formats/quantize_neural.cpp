@@ -183,4 +183,43 @@ void TNeuralQuantizer::BuildGreenIndex() {
   for (int j = previous + 1; j < 256; ++j) greenIndex_[std::size_t(j)] = count_ - 1;
 }
 
+int TNeuralQuantizer::Walk(TBgrTriple colour) const {
+  const int g = colour.Green, b = colour.Blue, r = colour.Red;
+  int best = 1000, answer = 0;
+  int i = greenIndex_[std::size_t(g)], j = i - 1;
+  // Neurons are sorted by green: stop each way once green alone is farther than the best.
+  auto consider = [&](const Neuron& n, int greenDistance) {
+    int total = std::abs(greenDistance) + std::abs(n.Blue - b);
+    if (total >= best) return;
+    total += std::abs(n.Red - r);
+    if (total < best) {
+      best = total;
+      answer = n.Index;
+    }
+  };
+  while (i < count_ || j >= 0) {
+    if (i < count_) {
+      const Neuron& n = network_[std::size_t(i)];
+      const int d = n.Green - g;
+      if (d >= best) {
+        i = count_;
+      } else {
+        ++i;
+        consider(n, d);
+      }
+    }
+    if (j >= 0) {
+      const Neuron& n = network_[std::size_t(j)];
+      const int d = g - n.Green;
+      if (d >= best) {
+        j = -1;
+      } else {
+        --j;
+        consider(n, d);
+      }
+    }
+  }
+  return answer;
+}
+
 }  // namespace pictavo

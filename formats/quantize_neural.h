@@ -1,6 +1,7 @@
 #pragma once
 // Self-organising network quantizer: trains N neurons on a sample of the picture, then
-// answers lookups through lists of candidate neurons for cells of the colour cube.
+// answers lookups through lists of candidate neurons for cells of the colour cube, or
+// for colours far from every neuron by walking the network sorted by green.
 #include <array>
 #include <cstdint>
 #include <atomic>
@@ -27,7 +28,8 @@ class TNeuralQuantizer {
     std::atomic_ref<std::uint64_t> slot(memo_[(key * 2654435761u) >> (32 - kMemoBits)]);
     const std::uint64_t memo = slot.load(std::memory_order_relaxed);
     if ((memo >> 16) == key) return int(memo & 0xFFFF);
-    const int index = cells_.Nearest(colour, greenIndex_[colour.Green]);
+    int index = cells_.Nearest(colour, greenIndex_[colour.Green]);
+    if (index < 0) index = Walk(colour);
     slot.store((std::uint64_t(key) << 16) | std::uint64_t(index), std::memory_order_relaxed);
     return index;
   }
@@ -45,6 +47,8 @@ class TNeuralQuantizer {
   int Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r);
   void PullNeighbours(const Training& t, int winner, std::int32_t b, std::int32_t g, std::int32_t r);
   void BuildGreenIndex();
+  // The nearest neuron by walking the green-sorted network outward from the colour's green.
+  int Walk(TBgrTriple colour) const;
 
   int count_;
   std::vector<Neuron> network_;

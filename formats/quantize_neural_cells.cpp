@@ -49,7 +49,7 @@ void TNeuralCells::Refine(const std::vector<TEntry>& candidates, std::array<int,
     kept.clear();
     for (const TEntry& e : candidates)
       if (reach(e, NearOnAxis) <= limit) kept.push_back(e);
-    Refine(kept, sub, half);
+    if (half > kCappedFrom || kept.size() <= kMaxList) Refine(kept, sub, half);
   }
 }
 

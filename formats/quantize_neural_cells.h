@@ -25,8 +25,10 @@ class TNeuralCells {
   // The palette entry of the neuron nearest to `colour` by the sum of channel
   // differences. Of several equally near, the one met first by a walk through the sorted
   // neurons outward from `start`: start, start - 1, start + 1, start - 2 and so on.
+  // -1 for a colour whose cell has no list (too many neurons are about as near).
   int Nearest(TBgrTriple colour, int start) const {
     const TRange range = ranges_[CellOf(colour)];
+    if (range.Begin == range.End) return -1;
     std::uint32_t best = UINT32_MAX;
     for (std::uint32_t k = range.Begin; k < range.End; ++k) {
       const TEntry& e = entries_[k];
@@ -46,13 +48,17 @@ class TNeuralCells {
   static constexpr int kOrderBits = 9;  // walk orders of up to 2 × 256 positions
   static constexpr int kCellShift = 3;  // 8 levels a cell on each axis
   static constexpr int kCellsPerAxis = 256 >> kCellShift;
+  // Cells far from a tight cluster of neurons would list most of the network: such a
+  // list would cost more to make and to keep than the few lookups it serves.
+  static constexpr std::size_t kMaxList = 48;
+  static constexpr int kCappedFrom = 16;  // the cap applies to cells of this size and less
 
   struct TEntry {
     std::uint8_t Blue, Green, Red, Position;
   };
 
   struct TRange {
-    std::uint32_t Begin, End;  // in entries_
+    std::uint32_t Begin = 0, End = 0;  // in entries_; empty for a cell without a list
   };
 
   void Refine(const std::vector<TEntry>& candidates, std::array<int, 3> lo, int size);
