@@ -3,8 +3,8 @@
 // answers lookups through lists of candidate neurons for cells of the colour cube, or
 // for colours far from every neuron by walking the network sorted by green.
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "formats/quantize_neural_cells.h"
@@ -34,6 +34,7 @@ class TNeuralQuantizer {
     return index;
   }
 
+  // One neuron; open to the vectorised contest loop beside the class.
   struct Neuron {
     std::int32_t Blue, Green, Red;
     std::int32_t Index;  // position before the green sort
