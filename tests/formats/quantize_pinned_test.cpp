@@ -1,6 +1,7 @@
-// The quantizers' palettes and lookups, pinned: the digests below were taken from the
-// plain one-pixel-at-a-time mapping before its caches, candidate lists and threads, so
-// every faster path has to give exactly the same bytes at any thread count.
+// The quantizers' palettes and lookups, pinned: the digests below were taken when every
+// lookup still walked the green-sorted network or searched the sorted colours and the GIF
+// writer mapped its rows on one thread, so the candidate lists, hash tables and threads
+// that replaced them have to give exactly the same bytes at any thread count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +98,8 @@ int BitsFor(int colours) {
   return bits;
 }
 
-// Palette, the picture reduced in place, and the index of colours the picture may lack.
+// Digests of the palette, the picture reduced in place, the indices of a grid of colours
+// (most of them not in the picture) and the GIF file.
 struct TResult {
   std::uint64_t Palette, Reduced, Lookups, Gif;
 };
