@@ -3,6 +3,7 @@
 // sum of weight x source over its contributor list, added in list order in double
 // precision, then clamped to 0..255 and rounded halves to even.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "processing/resample.h"
@@ -26,8 +27,12 @@ void FilterPasses(int channels, const std::uint8_t* const* rows, std::int32_t w,
                   std::uint8_t* const* dest, std::int32_t W, std::int32_t H, const TTapTable& across,
                   const TTapTable& down, const TWorkerProgress& progress);
 
-// Tests run the passes both ways: with the instruction set the processor offers, and with
-// the baseline code every processor runs.
-void UseBaselinePasses(bool baseline);
+// The instruction sets the passes are compiled for, from the one every processor runs to
+// the widest; the widest the processor offers is used.
+enum class TPassSet { Baseline, Avx2, Avx512 };
+// The sets this processor runs, Baseline first.
+std::vector<TPassSet> PassSetsAvailable();
+// Tests run the passes with each set; std::nullopt goes back to the widest.
+void UsePassSet(std::optional<TPassSet> set);
 
 }  // namespace pictavo
