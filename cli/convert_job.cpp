@@ -71,8 +71,47 @@ void SaveStdout(TImageIO& io, const std::string& ext, std::ostream& data) {
   }
 }
 
+// Every step's stage around the reader's rows; null when one has none for them.
+std::unique_ptr<TRowSource> StreamSteps(std::unique_ptr<TRowSource> rows, const std::vector<TConvertStep>& steps,
+                                        TOperationContext& ctx) {
+  for (const TConvertStep& s : steps) {
+    if (!rows || !s.Op->Stream) return nullptr;
+    rows = s.Op->Stream(std::move(rows), s.Arg, ctx);
+  }
+  return rows;
+}
+
+// A file to a file whose every step streams goes through rows, without the whole
+// raster; false, with nothing touched, where that cannot give exactly the bytes of the
+// whole-raster way.
+bool ConvertStreamed(const TConvertSettings& settings, const std::string& in, const std::string& out,
+                     TConvertStreams streams, const TConvertProgress& progress, TConvertOutcome& outcome) {
+  if (in == "-" || out == "-" || !LoadsLikeLoadFromFile(in)) return false;
+  for (const TConvertStep& s : settings.Steps)
+    if (!s.Op->Stream) return false;
+  if (!CheckParams(settings).empty()) return false;
+  THeadlessView view;
+  TImageIO io;
+  io.SetAttachedView(&view);
+  io.OnProgress = [&](void*, int percent) {
+    if (progress) progress("converting", percent, percent / 100.0);
+  };
+  ApplyParams(io.Params, settings.ReadParams);
+  TOperationContext ctx{view, streams.Reports};
+  const auto stages = [&](std::unique_ptr<TRowSource> rows) { return StreamSteps(std::move(rows), settings.Steps, ctx); };
+  const auto beforeSave = [&](TImageParams& params) { ApplyParams(params, settings.Params); };
+  switch (io.ConvertFileStreamed(in, out, stages, beforeSave)) {
+    case TImageIO::csNotStreamed: return false;
+    case TImageIO::csDone: outcome = {}; break;
+    case TImageIO::csReadFailed: outcome = {1, in, Reason(io)}; break;
+    case TImageIO::csWriteFailed: outcome = {1, out, Reason(io)}; break;
+  }
+  return true;
+}
+
 TConvertOutcome Run(const TConvertSettings& settings, const std::string& in, const std::string& out,
                     TConvertStreams streams, const TConvertProgress& progress) {
+  if (TConvertOutcome streamed; ConvertStreamed(settings, in, out, streams, progress, streamed)) return streamed;
   THeadlessView view;
   TImageIO io;
   io.SetAttachedView(&view);

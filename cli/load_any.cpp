@@ -13,9 +13,12 @@ const TFormatEntry* EntryOfFileName(const std::string& path) {
 
 std::string Reason(const TImageIO& io) { return io.AbortReason.empty() ? "the data is invalid" : io.AbortReason; }
 
+bool LoadsLikeLoadFromFile(const std::string& path) {
+  return EntryOfFileName(path) && LowerExtension(path) != ".pix";
+}
+
 void LoadAny(TImageIO& io, const std::string& path) {
-  const TFormatEntry* entry = EntryOfFileName(path);
-  if (entry && LowerExtension(path) != ".pix") {
+  if (LoadsLikeLoadFromFile(path)) {
     io.LoadFromFile(path);
     return;
   }

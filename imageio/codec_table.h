@@ -57,6 +57,9 @@ struct TFormatCodec {
   TOpenRowsProc OpenRows = nullptr;
   TCanWriteRowsProc CanWriteRows = nullptr;
   TWriteRowsProc WriteRows = nullptr;
+  // WriteRows asks for the last rows first (a bottom-up file): only a RandomAccess source
+  // can feed it.
+  bool WritesBottomUp = false;
 };
 
 void InstallFormatCodec(std::int32_t fileType, const TFormatCodec& codec);

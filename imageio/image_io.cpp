@@ -201,16 +201,9 @@ void TImageIO::RunWrite(std::int32_t fileType, TStream& stream, bool toFile) {
   }
 }
 
-void TImageIO::LoadFileWithCodec(const std::string& fileName, std::int32_t fileType) {
-  if (fileType == ftWmf || fileType == ftEmf) {
-    LoadMetafile(fileName);
-    return;
-  }
-  Start();
-  if (!target_) return;
+TReadContext TImageIO::PrepareFileRead(const std::string& fileName, std::int32_t fileType, const TFileStream& file) {
   Params.IptcInfo.ClearIptc();
   Params.JpegMarkers.ClearMarkers();
-  TFileStream file(fileName, TFileStream::fmOpenRead);
   TReadContext ctx;
   ctx.FromFile = true;
   ctx.Alpha = MaskPassed(fileType) ? AlphaMask() : nullptr;
@@ -220,7 +213,18 @@ void TImageIO::LoadFileWithCodec(const std::string& fileName, std::int32_t fileT
     Params.FileType = ftPcx;
   }
   if (fileType == ftPng) Params.PngBackground = TBgrTriple::FromColor(Background());
-  RunRead(fileType, file, ctx);
+  return ctx;
+}
+
+void TImageIO::LoadFileWithCodec(const std::string& fileName, std::int32_t fileType) {
+  if (fileType == ftWmf || fileType == ftEmf) {
+    LoadMetafile(fileName);
+    return;
+  }
+  Start();
+  if (!target_) return;
+  TFileStream file(fileName, TFileStream::fmOpenRead);
+  RunRead(fileType, file, PrepareFileRead(fileName, fileType, file));
   if (fileType == ftPng) SetBackground(Params.PngBackground.ToColor());
   if (fileType == ftGif)
     SetBackground((Params.GifTransparent ? Params.GifTranspColor : Params.GifBackground).ToColor());
@@ -231,22 +235,29 @@ void TImageIO::LoadFileWithCodec(const std::string& fileName, std::int32_t fileT
   RefreshTarget();
 }
 
-void TImageIO::LoadFromFile(const std::string& fileName) {
-  LoadedByContent = false;
-  if (!target_ || fileName.empty()) return;
+std::int32_t TImageIO::CodecTypeForLoad(const std::string& fileName, bool& byContent) {
+  byContent = false;
   const std::string ext = LowerExtension(fileName);
   const std::int32_t byName = LookUp(kLoadRules, ext);
   // Formats registered under their own extension keep their reader.
   const bool registered = byName == ftNone && EntryByExtension(ext.empty() ? ext : ext.substr(1));
-  std::int32_t byContent = FileSignatureFormat(fileName);
-  if (byContent == ftNone && byName == ftNone && !registered) byContent = DetectFileFormat(fileName, false);
-  if (byContent != ftNone && byContent != byName && !registered) {
-    LoadFileWithCodec(fileName, byContent);
-    LoadedByContent = true;
-    return;
+  std::int32_t detected = FileSignatureFormat(fileName);
+  if (detected == ftNone && byName == ftNone && !registered) detected = DetectFileFormat(fileName, false);
+  if (detected != ftNone && detected != byName && !registered) {
+    byContent = true;
+    return detected;
   }
-  if (byName != ftNone) {
-    LoadFileWithCodec(fileName, byName);
+  return byName;
+}
+
+void TImageIO::LoadFromFile(const std::string& fileName) {
+  LoadedByContent = false;
+  if (!target_ || fileName.empty()) return;
+  const std::string ext = LowerExtension(fileName);
+  bool byContent = false;
+  if (const std::int32_t fileType = CodecTypeForLoad(fileName, byContent); fileType != ftNone) {
+    LoadFileWithCodec(fileName, fileType);
+    LoadedByContent = byContent;
     return;
   }
   Start();
@@ -281,7 +292,7 @@ void TImageIO::LoadFromFileOfType(const std::string& fileName, std::int32_t file
   LoadFileWithCodec(fileName, fileType);
 }
 
-bool TImageIO::WriteFileAtomically(const std::string& fileName, std::int32_t fileType) {
+bool TImageIO::WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write) {
   std::string temp = DirectoryOf(fileName) + "/." + BaseNameOf(fileName) + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
@@ -290,7 +301,7 @@ bool TImageIO::WriteFileAtomically(const std::string& fileName, std::int32_t fil
   ::close(fd);
   {
     TFileStream file(temp, TFileStream::fmCreate);
-    RunWrite(fileType, file, true);
+    write(file);
     if (!file.Close() && !Aborted) {
       Aborted = true;
       AbortReason = "the file could not be written completely (is the disk full?)";
@@ -301,6 +312,14 @@ bool TImageIO::WriteFileAtomically(const std::string& fileName, std::int32_t fil
     throw EStreamError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
   guard.Release();
   return true;
+}
+
+bool TImageIO::WriteFileAtomically(const std::string& fileName, std::int32_t fileType) {
+  return WriteFileAtomically(fileName, [&](TStream& file) { RunWrite(fileType, file, true); });
+}
+
+std::int32_t TImageIO::CodecTypeForSave(const std::string& fileName) {
+  return LookUp(kSaveRules, LowerExtension(fileName));
 }
 
 bool TImageIO::CanSaveTo(const std::string& fileName) {
@@ -321,7 +340,7 @@ void TImageIO::SaveToFile(const std::string& fileName) {
   Start();
   if (!target_) return;
   const std::string ext = LowerExtension(fileName);
-  const std::int32_t fileType = LookUp(kSaveRules, ext);
+  const std::int32_t fileType = CodecTypeForSave(fileName);
   if (fileType != ftNone) {
     WriteFileAtomically(fileName, fileType);
     return;

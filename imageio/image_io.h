@@ -8,6 +8,7 @@
 #include "imageio/codec_table.h"
 #include "imageio/params.h"
 #include "imageio/progress.h"
+#include "imageio/row_pipeline.h"
 #include "imageio/stream.h"
 #include "imageio/view_link.h"
 
@@ -86,6 +87,16 @@ class TImageIO : private TViewObserver {
   void ReadParamsFromFileOfType(const std::string& fileName, std::int32_t fileType);
   void ReadParamsFromStream(TStream& stream);
   void ReadParamsFromStreamOfType(TStream& stream, std::int32_t fileType);
+  // Converts a file into another through rows, without the whole raster: the input read
+  // as LoadFromFile would read it, its rows passed through `stages`, `beforeSave` run on
+  // Params, and the output written as SaveToFile would write it, byte for byte.
+  // csNotStreamed, having touched neither Params nor any file, when some piece cannot
+  // stream exactly (the caller then loads and saves the whole raster). Otherwise Aborted
+  // and AbortReason tell the result as for a load and a save, and which of the two failed;
+  // Params ends as they leave it, and a failed conversion keeps the previous output file.
+  enum TConversion : std::uint8_t { csNotStreamed, csDone, csReadFailed, csWriteFailed };
+  TConversion ConvertFileStreamed(const std::string& in, const std::string& out, const TRowStages& stages,
+                                  const std::function<void(TImageParams&)>& beforeSave = {});
   // Loads a metafile at the requested size (-1 keeps the aspect or the natural size).
   void LoadMetafile(const std::string& fileName, std::int32_t width = -1, std::int32_t height = -1);
 
@@ -106,9 +117,17 @@ class TImageIO : private TViewObserver {
   void RunWrite(std::int32_t fileType, TStream& stream, bool toFile = false);
   void ReadParamsWith(std::int32_t fileType, const std::function<void(TReadContext&, TStream*&)>& open);
   void LoadFileWithCodec(const std::string& fileName, std::int32_t fileType);
+  TReadContext PrepareFileRead(const std::string& fileName, std::int32_t fileType, const TFileStream& file);
+  // The codec LoadFromFile reads the file with; ftNone for a registered reader or none.
+  static std::int32_t CodecTypeForLoad(const std::string& fileName, bool& byContent);
+  static std::int32_t CodecTypeForSave(const std::string& fileName);
+  bool StreamRows(const std::string& out, std::int32_t outType, TRowSource& rows);
+  TConversion ConvertRows(const std::string& out, std::int32_t outType, std::unique_ptr<TRowSource> rows,
+                          const TRowStages& stages, const std::function<void(TImageParams&)>& beforeSave);
   void ReadPcxStream(TStream& stream);
   void WritePcxStream(TStream& stream);
   bool WriteFileAtomically(const std::string& fileName, std::int32_t fileType);
+  bool WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write);
 };
 
 }  // namespace pictavo

@@ -27,8 +27,10 @@ struct TRowLayout {
   std::int64_t RowBytes() const { return (std::int64_t(Width) * BitsPerPixel(Format) + 7) / 8; }
 };
 
-// Count rows from First, Stride bytes apart (Stride >= the layout's RowBytes). The bytes
-// stay valid and unchanged until the next call to the source's Rows or its destruction.
+// Count rows from First, Stride bytes apart (|Stride| >= the layout's RowBytes; negative
+// where a bottom-up file's rows are handed out where they lie, so a band is one block
+// only when Stride equals RowBytes). The bytes stay valid and unchanged until the next
+// call to the source's Rows or its destruction.
 struct TRowBand {
   const std::uint8_t* First = nullptr;
   std::int64_t Stride = 0;

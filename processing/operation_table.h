@@ -1,11 +1,13 @@
 #pragma once
 // The processing operations scripts can run, declared once: the CLI's options and its
 // --help are generated from this table, so a new operation is one entry.
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "imageio/progress.h"
+#include "imageio/row_source.h"
 #include "imageio/view_link.h"
 
 namespace pictavo {
@@ -26,7 +28,13 @@ struct TOperation {
   const char* Help;     // one line for --help
   // Runs the operation; returns an error message naming what was wrong, empty on success.
   std::string (*Apply)(TOperationContext& ctx, const std::string& arg);
+  // Wraps a file's rows in a stage that gives exactly the bytes Apply gives on the whole
+  // raster; null (upstream then lost) when this argument or these rows cannot stream.
+  // Absent for operations that need the whole picture (an average, a histogram).
+  std::unique_ptr<TRowSource> (*Stream)(std::unique_ptr<TRowSource> upstream, const std::string& arg,
+                                         TOperationContext& ctx) = nullptr;
 };
+
 
 // The geometry, resampling and colour operations, and the effects, each declared in the
 // unit that owns them; Operations() lists the two in that order.
