@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "processing/resample_passes.h"
+#include "processing/resample_engine.h"
 
 namespace pictavo {
 
@@ -71,8 +71,10 @@ void FilterRows(int channels, const std::vector<const std::uint8_t*>& src, std::
         std::memcpy(dst[std::size_t(y)] + std::size_t(channels) * std::size_t(x), src[0], std::size_t(channels));
     return;
   }
-  FilterPasses(channels, src.data(), w, h, dst.data(), W, H, MakeTapTable(BuildContributors(w, W, filter)),
-               MakeTapTable(BuildContributors(h, H, filter)), progress);
+  TResampleEngine engine(channels, w, h, W, H, filter);
+  const auto pull = [&](std::int32_t first, std::int32_t) { return src.data() + first; };
+  const auto done = [&](std::int32_t y) { progress.Report(int(double(y + 1) * 100 / (double(H) + 0.5))); };
+  for (std::int32_t y = 0; y < H;) y += engine.NextBand(dst.data() + y, pull, done);
 }
 
 template <typename Image>

@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "imageio/parallel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -98,12 +97,6 @@ struct TLaneOps {
 
 std::optional<TPassSet> forcedSet;
 
-TPassSet ChosenSet() {
-  if (forcedSet) return *forcedSet;
-  static const TPassSet widest = PassSetsAvailable().back();
-  return widest;
-}
-
 }  // namespace
 
 std::vector<TPassSet> PassSetsAvailable() {
@@ -134,25 +127,14 @@ TTapTable MakeTapTable(const std::vector<TContributorList>& lists) {
   return table;
 }
 
-void FilterPasses(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
-                  std::uint8_t* const* dest, std::int32_t W, std::int32_t H, const TTapTable& across,
-                  const TTapTable& down, const TWorkerProgress& progress) {
-  // The widest run of source rows one destination row reads sizes the rings.
-  std::int32_t span = 1;
-  for (std::size_t first = 0; first < down.Index.size(); first += std::size_t(down.Taps)) {
-    const auto [lo, hi] = std::minmax_element(down.Index.begin() + std::ptrdiff_t(first),
-                                              down.Index.begin() + std::ptrdiff_t(first + std::size_t(down.Taps)));
-    span = std::max(span, *hi - *lo + 1);
-  }
-  switch (ChosenSet()) {
+const TPassFunctions& PassFunctions() {
+  static const TPassSet widest = PassSetsAvailable().back();
+  switch (forcedSet.value_or(widest)) {
 #ifdef PICTAVO_WIDE_PASSES
-    case TPassSet::Avx512:
-      return avx512::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
-    case TPassSet::Avx2:
-      return avx2::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
+    case TPassSet::Avx512: return avx512::kPasses;
+    case TPassSet::Avx2: return avx2::kPasses;
 #endif
-    default:
-      return baseline::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
+    default: return baseline::kPasses;
   }
 }
 
