@@ -1,0 +1,36 @@
+#pragma once
+// Streamed stages under test: a bitmap handed out as a reader would, and the rows a stage
+// gives, gathered into a bitmap.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imageio/bitmap.h"
+#include "imageio/row_source.h"
+
+namespace pictavo::test {
+
+// The rows of a bitmap, read strictly top-down in consecutive bands as from a file: each
+// band is a fresh copy with a stride wider than the rows, and the previous band is
+// overwritten, so a stage that reads rows out of order or keeps a stale band shows it.
+// With rgbOrder the pixels are handed out R,G,B.
+class TInOrderRows final : public TRowSource {
+ public:
+  explicit TInOrderRows(const TBitmap& bitmap, bool rgbOrder = false);
+  TRowBand Rows(std::int32_t y, std::int32_t count) override;
+  // Why the stage broke the contract, empty when it kept it.
+  const std::string& Misuse() const { return misuse_; }
+
+ private:
+  const TBitmap& bitmap_;
+  std::int32_t next_ = 0;
+  std::vector<std::uint8_t> band_;
+  std::string misuse_;
+};
+
+// All rows of `stage`, asked for in bands of the given heights in turn (repeating the
+// last one), as a bitmap in B,G,R order.
+TBitmap DrainRows(TRowSource& stage, const std::vector<std::int32_t>& bands);
+
+}  // namespace pictavo::test
