@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "imageio/parallel.h"
 #include "processing/operation_table.h"
 #include "processing/resample_passes.h"
@@ -10,35 +8,6 @@
 
 namespace pictavo {
 namespace {
-
-// The operation on the whole raster, as the CLI runs it when it cannot stream.
-TBitmap WholeRaster(const TBitmap& source, const std::string& option, const std::string& arg) {
-  THeadlessView view;
-  std::ostringstream out;
-  TOperationContext ctx{view, out};
-  view.Image() = source;
-  EXPECT_EQ(FindOperation(option)->Apply(ctx, arg), "") << option << " " << arg;
-  return view.Image();
-}
-
-// The operation as a stage over rows read in order, gathered in bands of `bands` rows.
-TBitmap Streamed(const TBitmap& source, const std::string& option, const std::string& arg,
-                 const std::vector<std::int32_t>& bands, bool rgbOrder = false) {
-  THeadlessView view;
-  std::ostringstream out;
-  TOperationContext ctx{view, out};
-  auto rows = std::make_unique<test::TInOrderRows>(source, rgbOrder);
-  const test::TInOrderRows& reader = *rows;
-  const std::unique_ptr<TRowSource> stage = FindOperation(option)->Stream(std::move(rows), arg, ctx);
-  if (!stage) {
-    ADD_FAILURE() << option << " " << arg << " did not stream";
-    return TBitmap(0, 0);
-  }
-  EXPECT_EQ(stage->Layout().RgbOrder, rgbOrder);
-  TBitmap result = test::DrainRows(*stage, bands);
-  EXPECT_EQ(reader.Misuse(), "") << option << " " << arg;
-  return result;
-}
 
 class ResampleStage : public ::testing::Test {
  protected:
@@ -63,10 +32,10 @@ TEST_F(ResampleStage, GivesTheWholeRasterBytes) {
     const TBitmap source = test::PatternBitmap(s.w, s.h, 3);
     for (const char* filter : {"none", "triangle", "hermite", "bell", "bspline", "lanczos3", "mitchell"}) {
       const std::string arg = std::string(s.to) + ":" + filter;
-      const TBitmap want = WholeRaster(source, "--resample", arg);
+      const TBitmap want = test::WholeRaster(source, "--resample", arg);
       for (const int threads : {1, 2, 7}) {
         SetThreadCount(threads);
-        EXPECT_EQ(Streamed(source, "--resample", arg, {1, 7, 64, 200}), want)
+        EXPECT_EQ(test::Streamed(source, "--resample", arg, {1, 7, 64, 200}), want)
             << s.w << "x" << s.h << " -> " << arg << " on " << threads << " threads";
       }
     }
@@ -78,10 +47,10 @@ TEST_F(ResampleStage, EveryInstructionSetAndChannelOrderAlike) {
   for (const TPassSet set : PassSetsAvailable()) {
     UsePassSet(set);
     for (const char* arg : {"40x50:lanczos3", "170x131:bell"}) {
-      const TBitmap want = WholeRaster(source, "--resample", arg);
-      EXPECT_EQ(Streamed(source, "--resample", arg, {300}), want) << arg << " set " << int(set);
+      const TBitmap want = test::WholeRaster(source, "--resample", arg);
+      EXPECT_EQ(test::Streamed(source, "--resample", arg, {300}), want) << arg << " set " << int(set);
       // Rows handed on R,G,B stay so: the channels are filtered alike.
-      EXPECT_EQ(Streamed(source, "--resample", arg, {5}, true), want) << arg << " set " << int(set);
+      EXPECT_EQ(test::Streamed(source, "--resample", arg, {5}, true), want) << arg << " set " << int(set);
     }
   }
 }
@@ -90,7 +59,7 @@ TEST_F(ResampleStage, OneBitRowsAndRefusals) {
   TBitmap mono = test::PatternBitmap(77, 45, 6);
   mono.SetPixelFormat(pxMono1);
   for (const char* arg : {"20x100:lanczos3", "131x7:none", "-1x30:triangle"})
-    EXPECT_EQ(Streamed(mono, "--resample", arg, {3, 64}), WholeRaster(mono, "--resample", arg)) << arg;
+    EXPECT_EQ(test::Streamed(mono, "--resample", arg, {3, 64}), test::WholeRaster(mono, "--resample", arg)) << arg;
 
   // What the whole-raster operation reports as an error does not stream.
   THeadlessView view;

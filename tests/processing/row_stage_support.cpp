@@ -1,9 +1,12 @@
 #include "row_stage_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
-#include "imageio/raster_ops.h"
+#include "processing/operation_table.h"
 
 namespace pictavo::test {
 
@@ -49,6 +52,35 @@ TBitmap DrainRows(TRowSource& stage, const std::vector<std::int32_t>& bands) {
     y += count;
   }
   return out;
+}
+
+// The operation on the whole raster, as the CLI runs it when it cannot stream.
+TBitmap WholeRaster(const TBitmap& source, const std::string& option, const std::string& arg) {
+  THeadlessView view;
+  std::ostringstream out;
+  TOperationContext ctx{view, out};
+  view.Image() = source;
+  EXPECT_EQ(FindOperation(option)->Apply(ctx, arg), "") << option << " " << arg;
+  return view.Image();
+}
+
+// The operation as a stage over rows read in order, gathered in bands of `bands` rows.
+TBitmap Streamed(const TBitmap& source, const std::string& option, const std::string& arg,
+                 const std::vector<std::int32_t>& bands, bool rgbOrder) {
+  THeadlessView view;
+  std::ostringstream out;
+  TOperationContext ctx{view, out};
+  auto rows = std::make_unique<TInOrderRows>(source, rgbOrder);
+  const TInOrderRows& reader = *rows;
+  const std::unique_ptr<TRowSource> stage = FindOperation(option)->Stream(std::move(rows), arg, ctx);
+  if (!stage) {
+    ADD_FAILURE() << option << " " << arg << " did not stream";
+    return TBitmap(0, 0);
+  }
+  EXPECT_EQ(stage->Layout().RgbOrder, rgbOrder);
+  TBitmap result = DrainRows(*stage, bands);
+  EXPECT_EQ(reader.Misuse(), "") << option << " " << arg;
+  return result;
 }
 
 }  // namespace pictavo::test

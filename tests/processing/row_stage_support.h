@@ -29,6 +29,14 @@ class TInOrderRows final : public TRowSource {
   std::string misuse_;
 };
 
+// The operation on the whole raster, as the CLI runs it when it cannot stream.
+TBitmap WholeRaster(const TBitmap& source, const std::string& option, const std::string& arg);
+// The operation as a stage over `source` read in order (R,G,B with rgbOrder), its rows
+// asked for in bands of the heights `bands` (DrainRows); fails the test when it does not
+// stream, keeps the wrong channel order or reads its source out of order.
+TBitmap Streamed(const TBitmap& source, const std::string& option, const std::string& arg,
+                 const std::vector<std::int32_t>& bands, bool rgbOrder = false);
+
 // All rows of `stage`, asked for in bands of the given heights in turn (repeating the
 // last one), as a bitmap in B,G,R order.
 TBitmap DrainRows(TRowSource& stage, const std::vector<std::int32_t>& bands);
