@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "imageio/parallel.h"
 
@@ -26,25 +27,28 @@ class TPaddedRow {
 };
 
 // Convolves one row of the region. Divide is false for divisor 1, which saves the
-// division in the most common presets. The quotient goes through double, which the
-// processor divides several at a time: for sums and divisors of this size the truncated
-// double quotient is exactly the integer one.
+// division in the most common presets. The quotient goes through floating point, which
+// the processor divides several at a time: the truncated quotient is exactly the integer
+// one as long as sum and divisor together stay below 2^24 (float, for 16-bit sums) or
+// 2^53 (double).
 template <typename Acc, bool Divide>
 [[gnu::always_inline]] inline void ConvolveRow(const std::array<Acc, 9>& c, Acc divisor, const std::uint8_t* above,
                                                const std::uint8_t* here, const std::uint8_t* below,
                                                std::uint8_t* out, std::int32_t bytes) {
-  const double d = double(divisor);
+  using TQuotient = std::conditional_t<sizeof(Acc) == 2, float, double>;
+  const TQuotient d = TQuotient(divisor);
   for (std::int32_t i = 0; i < bytes; ++i) {
     Acc sum = c[0] * Acc(above[i - 3]) + c[1] * Acc(above[i]) + c[2] * Acc(above[i + 3]) + c[3] * Acc(here[i - 3]) +
               c[4] * Acc(here[i]) + c[5] * Acc(here[i + 3]) + c[6] * Acc(below[i - 3]) + c[7] * Acc(below[i]) +
               c[8] * Acc(below[i + 3]);
-    if constexpr (Divide) sum = Acc(double(sum) / d);
+    if constexpr (Divide) sum = Acc(TQuotient(sum) / d);
     out[i] = std::uint8_t(sum < 0 ? 0 : sum > 255 ? 255 : sum);
   }
 }
 
-// The row loop of 32-bit sums, which every preset uses, is compiled for the baseline
-// processor and for one with 256-bit integer vectors (twice as fast); the loader picks.
+// The row loops of 16-bit sums, which every preset uses, and of 32-bit ones are compiled
+// for the baseline processor and for one with 256-bit integer vectors (twice as fast);
+// the loader picks.
 #if defined(__x86_64__) && defined(__clang__)
 #define PICTAVO_CONVOLVE_CLONES __attribute__((target_clones("avx2", "default")))
 #elif defined(__x86_64__) && defined(__GNUC__)
@@ -52,6 +56,13 @@ template <typename Acc, bool Divide>
 #else
 #define PICTAVO_CONVOLVE_CLONES
 #endif
+
+PICTAVO_CONVOLVE_CLONES void ConvolveShortRow(const std::array<std::int16_t, 9>& c, std::int16_t divisor,
+                                              bool divide, const std::uint8_t* above, const std::uint8_t* here,
+                                              const std::uint8_t* below, std::uint8_t* out, std::int32_t bytes) {
+  if (divide) ConvolveRow<std::int16_t, true>(c, divisor, above, here, below, out, bytes);
+  else ConvolveRow<std::int16_t, false>(c, divisor, above, here, below, out, bytes);
+}
 
 PICTAVO_CONVOLVE_CLONES void ConvolveNarrowRow(const std::array<std::int32_t, 9>& c, std::int32_t divisor,
                                                bool divide, const std::uint8_t* above, const std::uint8_t* here,
@@ -62,6 +73,13 @@ PICTAVO_CONVOLVE_CLONES void ConvolveNarrowRow(const std::array<std::int32_t, 9>
 
 // Sums fit 32 bits when no coefficient exceeds this; filter files may hold any value.
 constexpr std::int64_t kMaxNarrowCoefficient = std::numeric_limits<std::int32_t>::max() / (9 * 255);
+
+// Every partial sum fits 16 bits and the float quotient is exact: the presets' case.
+bool FitsShortSums(const TConvolutionFilter& f) {
+  std::int64_t reach = 0;
+  for (std::int32_t c : f.Coefficients) reach += std::llabs(std::int64_t(c));
+  return reach * 255 <= std::numeric_limits<std::int16_t>::max() && std::llabs(std::int64_t(f.Divisor)) <= 255;
+}
 
 bool NeedsWideSums(const TConvolutionFilter& f) {
   for (std::int32_t c : f.Coefficients)
@@ -128,9 +146,10 @@ void PadRow(const std::uint8_t* row, std::int32_t left, std::int32_t width, std:
 }
 
 TConvolver::TConvolver(const TConvolutionFilter& filter)
-    : wide_(NeedsWideSums(filter)), divide_(filter.Divisor != 0 && filter.Divisor != 1),
+    : sums_(FitsShortSums(filter) ? 16 : NeedsWideSums(filter) ? 64 : 32), divide_(filter.Divisor != 0 && filter.Divisor != 1),
       divisor_(filter.Divisor == 0 ? 1 : filter.Divisor) {
   for (int i = 0; i < 9; ++i) {
+    short_[std::size_t(i)] = std::int16_t(filter.Coefficients[std::size_t(i)]);
     narrow_[std::size_t(i)] = filter.Coefficients[std::size_t(i)];
     wideCoefficients_[std::size_t(i)] = filter.Coefficients[std::size_t(i)];
   }
@@ -139,7 +158,8 @@ TConvolver::TConvolver(const TConvolutionFilter& filter)
 void TConvolver::Row(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
                      std::uint8_t* out, std::int32_t width) const {
   const std::int32_t bytes = 3 * width;
-  if (!wide_) ConvolveNarrowRow(narrow_, divisor_, divide_, above, here, below, out, bytes);
+  if (sums_ == 16) ConvolveShortRow(short_, std::int16_t(divisor_), divide_, above, here, below, out, bytes);
+  else if (sums_ == 32) ConvolveNarrowRow(narrow_, divisor_, divide_, above, here, below, out, bytes);
   else if (divide_) ConvolveRow<std::int64_t, true>(wideCoefficients_, divisor_, above, here, below, out, bytes);
   else ConvolveRow<std::int64_t, false>(wideCoefficients_, divisor_, above, here, below, out, bytes);
 }

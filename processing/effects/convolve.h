@@ -35,8 +35,10 @@ class TConvolver {
            std::int32_t width) const;
 
  private:
-  bool wide_, divide_;  // sums past 32 bits; a divisor other than 1
+  int sums_;  // bits the sums need: 16, 32 or 64
+  bool divide_;  // a divisor other than 1
   std::int32_t divisor_;
+  std::array<std::int16_t, 9> short_;
   std::array<std::int32_t, 9> narrow_;
   std::array<std::int64_t, 9> wideCoefficients_;
 };
