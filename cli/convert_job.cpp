@@ -86,7 +86,7 @@ std::unique_ptr<TRowSource> StreamSteps(std::unique_ptr<TRowSource> rows, const 
 // whole-raster way.
 bool ConvertStreamed(const TConvertSettings& settings, const std::string& in, const std::string& out,
                      TConvertStreams streams, const TConvertProgress& progress, TConvertOutcome& outcome) {
-  if (in == "-" || out == "-" || !LoadsLikeLoadFromFile(in)) return false;
+  if (!settings.Stream || in == "-" || out == "-" || !LoadsLikeLoadFromFile(in)) return false;
   for (const TConvertStep& s : settings.Steps)
     if (!s.Op->Stream) return false;
   if (!CheckParams(settings).empty()) return false;
@@ -98,7 +98,9 @@ bool ConvertStreamed(const TConvertSettings& settings, const std::string& in, co
   };
   ApplyParams(io.Params, settings.ReadParams);
   TOperationContext ctx{view, streams.Reports};
-  const auto stages = [&](std::unique_ptr<TRowSource> rows) { return StreamSteps(std::move(rows), settings.Steps, ctx); };
+  const auto stages = [&](std::unique_ptr<TRowSource> rows) {
+    return StreamSteps(std::move(rows), settings.Steps, ctx);
+  };
   const auto beforeSave = [&](TImageParams& params) { ApplyParams(params, settings.Params); };
   switch (io.ConvertFileStreamed(in, out, stages, beforeSave)) {
     case TImageIO::csNotStreamed: return false;

@@ -22,6 +22,9 @@ struct TConvertSettings {
   std::vector<TConvertStep> Steps;
   std::vector<std::string> ReadParams, Params;  // FIELD=VALUE, before loading and before saving
   std::string To;                               // the format of an output of "-"
+  // Files whose every step streams go from reader to writer through rows, without the
+  // whole raster (same bytes); false always loads the whole raster.
+  bool Stream = true;
 };
 
 // What went wrong: Status 1 for a failed file, 2 for a bad argument; Subject is what the

@@ -19,6 +19,10 @@ void WriteBmpCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params,
 
 }  // namespace
 
-void InstallBmpCodecs() { InstallFormatCodec(ftBmp, {ReadBmpCodec, WriteBmpCodec, nullptr}); }
+void InstallBmpCodecs() {
+  TFormatCodec codec{ReadBmpCodec, WriteBmpCodec, nullptr, OpenBmpRows, CanWriteBmpRows, WriteBmpRows};
+  codec.WritesBottomUp = true;
+  InstallFormatCodec(ftBmp, codec);
+}
 
 }  // namespace pictavo

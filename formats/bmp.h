@@ -1,9 +1,11 @@
 #pragma once
 // Windows bitmap files: the reader and writer, and the run-length codecs they share.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imageio/bitmap.h"
+#include "imageio/codec_table.h"
 #include "imageio/mask.h"
 #include "imageio/params.h"
 #include "imageio/progress.h"
@@ -18,6 +20,15 @@ void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool
                    TIOProgress& progress, TImageParams& params, TImageMask* mask);
 // Writes one bitmap file at the stream's position at the depth the parameters ask for.
 void WriteBmpStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress);
+
+// 24-bit and black-and-white 1-bit files as rows (imageio/row_source.h); null for the
+// others. The rows are the file's, bottom-up ones with a negative stride.
+std::unique_ptr<TRowSource> OpenBmpRows(TStream& stream, TImageParams& params, TIOProgress& progress,
+                                        const TReadContext& context);
+// 24-bit colour rows and 1-bit rows at the depth the parameters ask for.
+bool CanWriteBmpRows(const TRowLayout& layout, const TImageParams& params, const TWriteContext& context);
+void WriteBmpRows(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress,
+                  const TWriteContext& context);
 
 // Room a run-length encoded row of `width` indices can need, end-of-line pair included.
 constexpr std::int64_t MaxRleRowBytes(std::int64_t width) { return 2 * width + 4; }

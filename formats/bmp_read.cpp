@@ -6,6 +6,7 @@
 
 #include "formats/bmp.h"
 #include "formats/bmp_layout.h"
+#include "formats/file_rows.h"
 #include "formats/quantize.h"
 
 namespace pictavo {
@@ -26,7 +27,16 @@ struct TBmpLayout {
   std::uint32_t ImageSize = 0;
   std::array<std::uint32_t, 3> Masks{};
   std::uint32_t AlphaMask = 0;
+
+  bool Rle() const { return Compression == bcRle8 || Compression == bcRle4; }
 };
+
+constexpr const char* kRowsMissing = "the file ends before the last row";
+
+bool Refuse(TIOProgress& progress, const char* why) {
+  progress.Fail(why);
+  return false;
+}
 
 bool ReadColorTable(TStream& stream, std::int64_t count, int entryBytes, TImageParams& params, TIOProgress& progress) {
   const auto bytes = CheckedMul(count, entryBytes);
@@ -132,8 +142,7 @@ bool SizeAllowed(const TBmpLayout& l, TIOProgress& progress) {
 bool DataCanHold(const TBmpLayout& l, std::int64_t available, std::int64_t rleSize, TIOProgress& progress) {
   const std::int64_t height = std::abs(std::int64_t(l.Height));
   const std::int64_t pixels = std::int64_t(l.Width) * height;
-  const bool rle = l.Compression == bcRle4 || l.Compression == bcRle8;
-  const bool fits = rle ? rleSize > 0 && pixels / kMaxPixelsPerRleByte <= rleSize
+  const bool fits = l.Rle() ? rleSize > 0 && pixels / kMaxPixelsPerRleByte <= rleSize
                         : PaddedRowBytes(l.Width, l.Bits) * (height - 1) < available;
   if (!fits) progress.Fail("the file is too short for the image size in its header");
   return fits;
@@ -198,7 +207,7 @@ void ReadRows(TStream& stream, const TBmpLayout& l, TBitmap& bitmap, const TImag
     const std::int32_t y = l.Height > 0 ? height - 1 - i : i;
     std::uint8_t* dst = bitmap.RowStart(y);
     std::uint8_t* src = direct ? dst : row.data();
-    if (!stream.ReadExact(src, rowBytes)) return progress.Fail("the file ends before the last row");
+    if (!stream.ReadExact(src, rowBytes)) return progress.Fail(kRowsMissing);
     alpha.Row(src, l.Width, y);
     switch (l.Bits) {
       case 4: case 8: ExpandIndexedRow(src, l.Bits, l.Width, lut, dst); break;
@@ -225,51 +234,86 @@ void ReadRle(TStream& stream, const TBmpLayout& l, std::int64_t rleSize, TBitmap
     DecodeRle4(bitmap, data.data(), rleSize, progress, params.ColorMap);
 }
 
-}  // namespace
-
-void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool paramsOnly,
-                   TIOProgress& progress, TImageParams& params, TImageMask* mask) {
-  TBmpLayout l;
+// The file and information headers and the colour table into the parameters record and
+// the layout; false, with the link failed, for a file this reader cannot take. Leaves the
+// stream at the pixel data.
+bool ReadBmpHeaders(TStream& stream, std::int64_t& dataSize, TIOProgress& progress, TImageParams& params,
+                    TBmpLayout& l, std::int64_t& rleSize) {
   l.Start = stream.Position();
   std::uint8_t fileHeader[kBmpFileHeaderSize];
-  if (!stream.ReadExact(fileHeader, sizeof fileHeader)) return progress.Fail("the file is too short for a bitmap");
+  if (!stream.ReadExact(fileHeader, sizeof fileHeader)) return Refuse(progress, "the file is too short for a bitmap");
   const std::uint32_t storedSize = GetU32LE(fileHeader + 2);
   if (storedSize != 0 && dataSize < 1) dataSize = storedSize;
-  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return progress.Fail("not a bitmap file (no \"BM\" signature)");
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
+    return Refuse(progress, "not a bitmap file (no \"BM\" signature)");
   l.PixelOffset = GetU32LE(fileHeader + 10);
 
   std::uint32_t headerSize = 0;
-  if (!stream.ReadU32LE(headerSize)) return progress.Fail("the file ends inside the bitmap header");
+  if (!stream.ReadU32LE(headerSize)) return Refuse(progress, "the file ends inside the bitmap header");
   stream.Seek(stream.Position() - 4);
   params.ColorMap.clear();
   const bool headerRead = headerSize == kBmpCoreHeaderSize ? ReadCoreHeader(stream, l, params, progress)
                                                            : ReadInfoHeader(stream, headerSize, l, params, progress);
-  if (!headerRead) return;
+  if (!headerRead) return false;
   if (l.Compression == bcNone || l.Compression == bcBitFields) params.BmpCompression = 0;
   if (l.Compression == bcRle8 || l.Compression == bcRle4) params.BmpCompression = 1;
   params.Width = l.Width;
   params.Height = std::abs(l.Height);
   SetDepthParams(l.Bits, params);
 
-  if (!SizeAllowed(l, progress)) return;
-  if (const char* why = UnsupportedLayout(l)) return progress.Fail(why);
-  const bool rle = l.Compression == bcRle8 || l.Compression == bcRle4;
-  if (rle && l.Height < 0) return progress.Fail("top-down bitmaps cannot be run-length encoded");
+  if (!SizeAllowed(l, progress)) return false;
+  if (const char* why = UnsupportedLayout(l)) return Refuse(progress, why);
+  if (l.Rle() && l.Height < 0) return Refuse(progress, "top-down bitmaps cannot be run-length encoded");
   if (l.PixelOffset != 0) {
-    if (std::int64_t(l.PixelOffset) > stream.Size() - l.Start) return progress.Fail("the pixel data offset is past the end of the file");
+    if (std::int64_t(l.PixelOffset) > stream.Size() - l.Start)
+      return Refuse(progress, "the pixel data offset is past the end of the file");
     stream.Seek(l.Start + l.PixelOffset);
   }
   // The stored sizes may be wrong in either direction; never read past the stream.
-  std::int64_t rleSize = dataSize > 0 ? dataSize - (stream.Position() - l.Start) : std::int64_t(l.ImageSize);
+  rleSize = dataSize > 0 ? dataSize - (stream.Position() - l.Start) : std::int64_t(l.ImageSize);
   if (rleSize <= 0 || rleSize > stream.Remaining()) rleSize = stream.Remaining();
-  if (paramsOnly) return;
+  return true;
+}
+
+constexpr TBgrTriple kBlack{0, 0, 0}, kWhite{255, 255, 255};
+
+// The rows of a 24-bit or black-and-white 1-bit file straight from the file, padding and
+// all: their layout is the raster's.
+class TBmpRows final : public TRowSource {
+ public:
+  TBmpRows(TStream& stream, const TBmpLayout& l, TIOProgress& progress)
+      : TRowSource({l.Width, std::abs(l.Height), l.Bits == 1 ? pxMono1 : pxRgb24, false}),
+        file_(stream, stream.Position(), PaddedRowBytes(l.Width, l.Bits), std::abs(l.Height), l.Height > 0, progress,
+              kRowsMissing) {}
+  TRowBand Rows(std::int32_t y, std::int32_t count) override { return file_.Rows(y, count); }
+  bool RandomAccess() const override { return true; }
+  bool KeepsRowPadding() const override { return true; }
+
+ private:
+  TFileRows file_;
+};
+
+// Whether the whole-raster reader would keep the file's rows as they are.
+bool RowsAsStored(const TBmpLayout& l, const TImageParams& params) {
+  if (l.Compression != bcNone) return false;
+  if (l.Bits == 24) return true;
+  return l.Bits == 1 && (params.ColorMap.size() < 2 || (params.ColorMap[0] == kBlack && params.ColorMap[1] == kWhite));
+}
+
+}  // namespace
+
+void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool paramsOnly,
+                   TIOProgress& progress, TImageParams& params, TImageMask* mask) {
+  TBmpLayout l;
+  std::int64_t rleSize = 0;
+  if (!ReadBmpHeaders(stream, dataSize, progress, params, l, rleSize) || paramsOnly) return;
 
   if (!DataCanHold(l, stream.Remaining(), rleSize, progress)) return;
   bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(l.Bits == 1 ? pxMono1 : pxRgb24);
   if (!bitmap.SetSize(l.Width, std::abs(l.Height))) return progress.Fail("image larger than the 2^28-pixel limit");
   if (mask) mask->ResetOpaque(bitmap.Width(), bitmap.Height());
-  if (rle) {
+  if (l.Rle()) {
     ReadRle(stream, l, rleSize, bitmap, params, progress);
   } else {
     TBmpAlpha alpha(l, mask);
@@ -277,6 +321,15 @@ void ReadBmpStream(TStream& stream, TBitmap& bitmap, std::int64_t dataSize, bool
     alpha.Finish();
     if (l.Bits == 1 && params.ColorMap.size() >= 2) ApplyTwoColourPalette(bitmap, params.ColorMap[0], params.ColorMap[1]);
   }
+}
+
+std::unique_ptr<TRowSource> OpenBmpRows(TStream& stream, TImageParams& params, TIOProgress& progress,
+                                        const TReadContext& context) {
+  TBmpLayout l;
+  std::int64_t dataSize = context.DataSize, rleSize = 0;
+  if (!ReadBmpHeaders(stream, dataSize, progress, params, l, rleSize) || !RowsAsStored(l, params)) return nullptr;
+  if (!DataCanHold(l, stream.Remaining(), rleSize, progress)) return nullptr;
+  return std::make_unique<TBmpRows>(stream, l, progress);
 }
 
 }  // namespace pictavo

@@ -1,10 +1,12 @@
 // Writing Windows bitmap files at 1, 4, 8 or 24 bits, optionally run-length encoded.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "formats/bmp.h"
 #include "formats/bmp_layout.h"
 #include "formats/quantize.h"
+#include "formats/rgb_swap.h"
 
 namespace pictavo {
 
@@ -43,18 +45,19 @@ class TBmpSink {
   TIOProgress& progress_;
 };
 
-std::vector<std::uint8_t> InfoHeader(const TBitmap& bmp, const TImageParams& params, int bits, int size) {
+std::vector<std::uint8_t> InfoHeader(std::int32_t width, std::int32_t height, const TImageParams& params, int bits,
+                                     int size) {
   std::vector<std::uint8_t> h(std::size_t(size), 0);
   PutU32LE(h.data(), std::uint32_t(size));
   if (size == kBmpCoreHeaderSize) {
-    PutU16LE(h.data() + 4, std::uint32_t(bmp.Width()));
-    PutU16LE(h.data() + 6, std::uint32_t(bmp.Height()));
+    PutU16LE(h.data() + 4, std::uint32_t(width));
+    PutU16LE(h.data() + 6, std::uint32_t(height));
     PutU16LE(h.data() + 8, 1);
     return h;
   }
   const bool rle = params.BmpCompression == 1;
-  PutU32LE(h.data() + 4, std::uint32_t(bmp.Width()));
-  PutU32LE(h.data() + 8, std::uint32_t(bmp.Height()));
+  PutU32LE(h.data() + 4, std::uint32_t(width));
+  PutU32LE(h.data() + 8, std::uint32_t(height));
   PutU16LE(h.data() + 12, 1);
   PutU32LE(h.data() + 16, rle && bits == 4 ? bcRle4 : rle && bits == 8 ? bcRle8 : bcNone);
   PutU32LE(h.data() + 24, std::uint32_t(PixelsPerMetreFromDpi(params.DpiX)));
@@ -73,12 +76,37 @@ bool WritePalette(TBmpSink& sink, const std::vector<TBgrTriple>& palette, bool c
   return sink.Put(raw.data(), std::int64_t(raw.size()));
 }
 
-// Writes the rows of a 1- or 24-bit raster whose layout is the file's.
-void WriteRasterRows(TBmpSink& sink, const TBitmap& raster) {
-  const std::int32_t height = raster.Height();
-  const std::int64_t bytes = PaddedRowBytes(raster.Width(), BitsPerPixel(raster.PixelFormat()));
-  for (std::int32_t i = 0; i < height; ++i)
-    if (!sink.NextRow(i, height) || !sink.Put(raster.RowStart(height - 1 - i), bytes)) return;
+// Writes 1- or 24-bit rows, the picture's last row first, in bands of one write each;
+// a bitmap file's own rows, already in this order and padding, go out untouched.
+void WriteRasterRows(TBmpSink& sink, TRowSource& rows) {
+  constexpr std::int64_t kBandBytes = 256 * 1024;
+  const TRowLayout& layout = rows.Layout();
+  const std::int32_t height = layout.Height;
+  const std::int64_t rowBytes = layout.RowBytes();
+  const std::int64_t padded = PaddedRowBytes(layout.Width, BitsPerPixel(layout.Format));
+  const std::int32_t band = std::int32_t(std::clamp<std::int64_t>(kBandBytes / padded, 1, height));
+  const bool keepPadding = rows.KeepsRowPadding() && !layout.RgbOrder;
+  std::vector<std::uint8_t> lines;
+  for (std::int32_t done = 0; done < height;) {
+    const std::int32_t count = std::min(band, height - done);
+    const TRowBand in = rows.Rows(height - done - count, count);
+    const std::uint8_t* block = in.Row(count - 1);
+    if (!keepPadding || in.Stride != -padded) {
+      lines.assign(std::size_t(padded * count), 0);
+      for (std::int32_t k = 0; k < count; ++k) {
+        const std::uint8_t* row = in.Row(count - 1 - k);
+        std::uint8_t* to = lines.data() + padded * k;
+        if (layout.RgbOrder)
+          SwapRedBlue(row, to, std::size_t(layout.Width));
+        else
+          std::memcpy(to, row, std::size_t(keepPadding ? padded : rowBytes));
+      }
+      block = lines.data();
+    }
+    for (std::int32_t k = 0; k < count; ++k, ++done)
+      if (!sink.NextRow(done, height)) return;
+    if (!sink.Put(block, padded * count)) return;
+  }
 }
 
 void PackNibbles(const std::uint8_t* indices, std::int32_t width, std::uint8_t* out) {
@@ -138,7 +166,8 @@ void WriteMono(TBmpSink& sink, const TBitmap& bitmap, TImageParams& params, bool
   }
   if (!WritePalette(sink, params.ColorMap, core)) return;
   pixelStart = sink.Stream().Position();
-  WriteRasterRows(sink, *raster);
+  TBitmapRows rows(*raster);
+  WriteRasterRows(sink, rows);
 }
 
 void WriteTrueColour(TBmpSink& sink, const TBitmap& bitmap, std::int64_t& pixelStart) {
@@ -149,32 +178,29 @@ void WriteTrueColour(TBmpSink& sink, const TBitmap& bitmap, std::int64_t& pixelS
     raster = &expanded;
   }
   pixelStart = sink.Stream().Position();
-  WriteRasterRows(sink, *raster);
+  TBitmapRows rows(*raster);
+  WriteRasterRows(sink, rows);
 }
 
-}  // namespace
-
-void WriteBmpStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
-  if (bitmap.Empty()) return progress.Fail("there is no image to save");
+// The headers, then `body` (the colour table and the pixels; it sets where the pixels
+// start), then the headers again with the sizes known.
+template <class Body>
+void WriteBmpFile(TStream& stream, std::int32_t width, std::int32_t height, TImageParams& params,
+                  TIOProgress& progress, Body body) {
   const int bits = DepthFor(params);
   const int headerSize = HeaderSizeFor(params);
   const bool core = headerSize == kBmpCoreHeaderSize;
-  if (core && (bitmap.Width() > 0xFFFF || bitmap.Height() > 0xFFFF))
+  if (core && (width > 0xFFFF || height > 0xFFFF))
     return progress.Fail("the image is too large for an OS/2 1.x bitmap header (at most 65535 pixels a side)");
 
   TBmpSink sink(stream, progress);
   const std::int64_t start = stream.Position();
   std::uint8_t fileHeader[kBmpFileHeaderSize] = {'B', 'M'};
-  std::vector<std::uint8_t> info = InfoHeader(bitmap, params, bits, headerSize);
+  std::vector<std::uint8_t> info = InfoHeader(width, height, params, bits, headerSize);
   if (!sink.Put(fileHeader, sizeof fileHeader) || !sink.Put(info.data(), std::int64_t(info.size()))) return;
 
   std::int64_t pixelStart = 0;
-  if (bits == 1)
-    WriteMono(sink, bitmap, params, core, pixelStart);
-  else if (bits <= 8)
-    WriteIndexed(sink, bitmap, params, bits, core, pixelStart);
-  else
-    WriteTrueColour(sink, bitmap, pixelStart);
+  body(sink, bits, core, pixelStart);
   if (progress.IsAborted()) return;
 
   const std::int64_t end = stream.Position();
@@ -185,6 +211,44 @@ void WriteBmpStream(TStream& stream, const TBitmap& bitmap, TImageParams& params
   stream.Seek(start);
   if (sink.Put(fileHeader, sizeof fileHeader)) sink.Put(info.data(), std::int64_t(info.size()));
   stream.Seek(end);
+}
+
+}  // namespace
+
+void WriteBmpStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
+  if (bitmap.Empty()) return progress.Fail("there is no image to save");
+  WriteBmpFile(stream, bitmap.Width(), bitmap.Height(), params, progress,
+               [&](TBmpSink& sink, int bits, bool core, std::int64_t& pixelStart) {
+                 if (bits == 1)
+                   WriteMono(sink, bitmap, params, core, pixelStart);
+                 else if (bits <= 8)
+                   WriteIndexed(sink, bitmap, params, bits, core, pixelStart);
+                 else
+                   WriteTrueColour(sink, bitmap, pixelStart);
+               });
+}
+
+bool CanWriteBmpRows(const TRowLayout& layout, const TImageParams& params, const TWriteContext&) {
+  const int bits = DepthFor(params);
+  const bool core = HeaderSizeFor(params) == kBmpCoreHeaderSize;
+  if (core && (layout.Width > 0xFFFF || layout.Height > 0xFFFF)) return false;
+  return layout.Format == (bits == 24 ? pxRgb24 : bits == 1 ? pxMono1 : TPixelFormat(0xFF));
+}
+
+void WriteBmpRows(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress,
+                  const TWriteContext& context) {
+  const TRowLayout& layout = rows.Layout();
+  if (!CanWriteBmpRows(layout, params, context))
+    return progress.Fail("these rows cannot be written as a bitmap without the whole picture");
+  WriteBmpFile(stream, layout.Width, layout.Height, params, progress,
+               [&](TBmpSink& sink, int bits, bool core, std::int64_t& pixelStart) {
+                 if (bits == 1) {
+                   params.ColorMap = {TBgrTriple{0, 0, 0}, TBgrTriple{255, 255, 255}};
+                   if (!WritePalette(sink, params.ColorMap, core)) return;
+                 }
+                 pixelStart = sink.Stream().Position();
+                 WriteRasterRows(sink, rows);
+               });
 }
 
 }  // namespace pictavo

@@ -83,6 +83,8 @@ bool IsPnmStream(TStream& stream) {
   return width > 0 && height > 0;
 }
 
-void InstallPnmCodecs() { InstallFormatCodec(ftPxm, {ReadPnmStream, WritePnmStream, IsPnmStream}); }
+void InstallPnmCodecs() {
+  InstallFormatCodec(ftPxm, {ReadPnmStream, WritePnmStream, IsPnmStream, OpenPnmRows, CanWritePnmRows, WritePnmRows});
+}
 
 }  // namespace pictavo

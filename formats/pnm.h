@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "imageio/bitmap.h"
@@ -22,6 +23,13 @@ void ReadPnmStream(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOPr
 // Writes P4 (1-bit), P5 (8-bit gray) or P6 with the comments of `PxmComments`.
 void WritePnmStream(TStream& stream, const TBitmap& bitmap, TImageParams& params,
                     TIOProgress& progress, const TWriteContext& context);
+
+// Binary anymaps as rows (imageio/row_source.h); null for the ASCII variants.
+std::unique_ptr<TRowSource> OpenPnmRows(TStream& stream, TImageParams& params, TIOProgress& progress,
+                                        const TReadContext& context);
+bool CanWritePnmRows(const TRowLayout& layout, const TImageParams& params, const TWriteContext& context);
+void WritePnmRows(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress,
+                  const TWriteContext& context);
 
 // A header token as a decimal number, -1 when it is not one.
 long long PnmTokenNumber(const std::string& token);

@@ -5,26 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/pnm_raster.h"
 #include "formats/rgb_swap.h"
+#include "imageio/raster_ops.h"
 
 namespace pictavo {
 
 namespace {
 
 constexpr long long kMaxSampleValue = 65535;
-constexpr const char* kTruncated = "anymap data ends before the last row";
-
-struct TPnmHeader {
-  std::string Magic;
-  long long Width = -1;
-  long long Height = -1;
-  long long MaxValue = -1;
-
-  bool IsBitmap() const { return Magic == "P1" || Magic == "P4"; }
-  bool IsAscii() const { return Magic == "P1" || Magic == "P2" || Magic == "P3"; }
-  int Samples() const { return Magic == "P3" || Magic == "P6" ? 3 : 1; }
-  bool Known() const { return Magic.size() == 2 && Magic[0] == 'P' && Magic[1] >= '1' && Magic[1] <= '6'; }
-};
 
 // Reads the magic, the size and (except for bitmaps) the maximum, collecting comments on
 // the way. A size of 0 is read again; the end of the stream ends the header wherever it is.
@@ -57,19 +46,6 @@ TPnmHeader ReadHeader(TStream& stream, std::vector<std::string>& comments) {
   return h;
 }
 
-// Maps every sample value of the file to 0..255: Trunc(v / maximum * 255), values past the
-// maximum taken as the maximum.
-class TSampleScale {
- public:
-  explicit TSampleScale(long long maximum) : table_(std::size_t(maximum) + 1) {
-    for (long long v = 0; v <= maximum; ++v) table_[std::size_t(v)] = std::uint8_t(v * 255 / maximum);
-  }
-  std::uint8_t operator()(long long v) const {
-    return v < std::int64_t(table_.size()) ? table_[std::size_t(v)] : 255;
-  }
- private:
-  std::vector<std::uint8_t> table_;
-};
 
 // The decimal samples of P1..P3, parsed from the raster held in memory.
 class TAsciiRaster {
@@ -167,7 +143,7 @@ bool ReadP4(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); ++y) {
     std::uint8_t* row = bitmap.RowStart(y);
     if (!stream.ReadExact(row, bytes)) return false;
-    for (std::int64_t i = 0; i < bytes; ++i) row[i] = std::uint8_t(~row[i]);
+    InvertBytes(row, row, std::size_t(bytes));
     progress.Step();
   }
   return true;
@@ -198,41 +174,16 @@ bool ReadRgbBytes(TStream& stream, TBitmap& bitmap, TIOProgress& progress) {
   return true;
 }
 
-// P5 and P6: one or two big-endian bytes a sample, gray copied to every channel, red,
-// green, blue turned into blue, green, red.
-bool ReadBinarySamples(TStream& stream, TBitmap& bitmap, int samples, long long maximum,
-                       TIOProgress& progress) {
-  const TSampleScale scale(maximum);
-  const int sampleBytes = maximum > 255 ? 2 : 1;
-  const std::size_t perPixel = std::size_t(samples * sampleBytes);
-  std::vector<std::uint8_t> line(std::size_t(bitmap.Width()) * perPixel);
+// P5 and P6 other than the common case, a row at a time.
+bool ReadBinarySamples(TStream& stream, TBitmap& bitmap, const TPnmHeader& h, TIOProgress& progress) {
+  const TSampleScale scale(h.MaxValue);
+  std::vector<std::uint8_t> line(std::size_t(h.FileRowBytes()));
   for (std::int32_t y = 0; y < bitmap.Height() && !progress.IsAborted(); ++y) {
     if (!stream.ReadExact(line.data(), std::int64_t(line.size()))) return false;
-    std::uint8_t* row = bitmap.RowStart(y);
-    const std::uint8_t* in = line.data();
-    for (std::int32_t x = 0; x < bitmap.Width(); ++x, in += perPixel, row += 3) {
-      std::uint8_t rgb[3];
-      for (int s = 0; s < samples; ++s) {
-        const unsigned v = sampleBytes == 2 ? unsigned(in[2 * s] << 8 | in[2 * s + 1]) : in[s];
-        rgb[s] = scale(v);
-      }
-      if (samples == 1) rgb[1] = rgb[2] = rgb[0];
-      row[0] = rgb[2];
-      row[1] = rgb[1];
-      row[2] = rgb[0];
-    }
+    DecodeBinaryRow(line.data(), bitmap.RowStart(y), bitmap.Width(), h, scale);
     progress.Step();
   }
   return true;
-}
-
-// The least number of raster bytes the data must hold, so that a header promising far more
-// than the file carries is refused before the raster is allocated.
-std::int64_t LeastRasterBytes(const TPnmHeader& h) {
-  const std::int64_t pixels = h.Width * h.Height;
-  if (h.Magic == "P4") return (h.Width + 7) / 8 * h.Height;
-  const std::int64_t sampleBytes = h.MaxValue > 255 ? 2 : 1;
-  return pixels * h.Samples() * (h.IsAscii() ? 1 : sampleBytes);
 }
 
 bool ReadRaster(TStream& stream, TBitmap& bitmap, const TPnmHeader& h, TIOProgress& progress) {
@@ -240,22 +191,21 @@ bool ReadRaster(TStream& stream, TBitmap& bitmap, const TPnmHeader& h, TIOProgre
   if (h.Magic == "P4") return ReadP4(stream, bitmap, progress);
   if (h.IsAscii()) return ReadAsciiSamples(stream, bitmap, h.Samples(), TSampleScale(h.MaxValue), progress);
   if (h.Samples() == 3 && h.MaxValue == 255) return ReadRgbBytes(stream, bitmap, progress);
-  return ReadBinarySamples(stream, bitmap, h.Samples(), h.MaxValue, progress);
+  return ReadBinarySamples(stream, bitmap, h, progress);
 }
 
 }  // namespace
 
-void ReadPnmStream(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
-                   const TReadContext& context) {
+bool ReadPnmHeader(TStream& stream, TImageParams& params, TIOProgress& progress, TPnmHeader& h) {
   params.PxmComments.clear();
-  const TPnmHeader h = ReadHeader(stream, params.PxmComments);
+  h = ReadHeader(stream, params.PxmComments);
   if (h.Width <= 0 || h.Height <= 0) {
     progress.Fail("anymap header has no valid width and height");
-    return;
+    return false;
   }
   if (!DimensionsAllowed(h.Width, h.Height)) {
     progress.Fail("image larger than the 2^28-pixel limit");
-    return;
+    return false;
   }
   params.ColorMap.clear();
   params.Width = std::int32_t(h.Width);
@@ -264,26 +214,29 @@ void ReadPnmStream(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOPr
   params.DpiY = DefaultDpiY();
   if (!h.Known()) {
     progress.Fail("unknown anymap type \"" + h.Magic + "\"");
-    return;
+    return false;
   }
   if (!h.IsBitmap() && (h.MaxValue < 1 || h.MaxValue > kMaxSampleValue)) {
     progress.Fail("anymap maximum sample value is not between 1 and 65535");
-    return;
+    return false;
   }
   params.BitsPerSample = h.IsBitmap() ? 1 : 8;
   params.SamplesPerPixel = h.Samples();
-  if (context.ParamsOnly) return;
-  if (LeastRasterBytes(h) > stream.Remaining()) {
-    progress.Fail(kTruncated);
-    return;
-  }
+  return true;
+}
+
+void ReadPnmStream(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+                   const TReadContext& context) {
+  TPnmHeader h;
+  if (!ReadPnmHeader(stream, params, progress, h) || context.ParamsOnly) return;
+  if (!PnmDataCanHold(stream, h, progress)) return;
   bitmap = TBitmap(1, 1, h.IsBitmap() ? pxMono1 : pxRgb24);
   if (!bitmap.SetSize(params.Width, params.Height)) {
     progress.Fail("image larger than the 2^28-pixel limit");
     return;
   }
   progress.Begin(h.Height);
-  if (!ReadRaster(stream, bitmap, h, progress)) progress.Fail(kTruncated);
+  if (!ReadRaster(stream, bitmap, h, progress)) progress.Fail(kPnmTruncated);
 }
 
 }  // namespace pictavo

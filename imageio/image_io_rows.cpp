@@ -21,6 +21,7 @@ class TReadWatch final : public TRowSource {
   }
   bool RandomAccess() const override { return reader_->RandomAccess(); }
   std::int32_t PreferredRows() const override { return reader_->PreferredRows(); }
+  bool KeepsRowPadding() const override { return reader_->KeepsRowPadding(); }
   bool Failed() const { return failed_; }
 
  private:

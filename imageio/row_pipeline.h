@@ -13,12 +13,14 @@ namespace pictavo {
 // stream these rows exactly (the conversion then loads the whole raster).
 using TRowStages = std::function<std::unique_ptr<TRowSource>(std::unique_ptr<TRowSource>)>;
 
-// One row of `layout` from `in` into `out` (never the same bytes); the kernel an operation
-// applies to each row of a whole raster as well, so both give the same bytes.
+// One row of `layout` from `in` into `out` (the same bytes, or rows that do not overlap);
+// the kernel an operation applies to each row of a whole raster as well, so both give the
+// same bytes. It leaves any padding after the row alone.
 using TRowKernel = std::function<void(const std::uint8_t* in, std::uint8_t* out, const TRowLayout& layout)>;
 
 // A stage whose every output row depends on the same input row only. It keeps the
-// layout, so it streams wherever its upstream does; a band's rows are shared among the
+// layout and the row padding (which the kernel leaves alone, as on a whole raster), so it
+// streams wherever its upstream does; a band's rows are shared among the
 // threads (imageio/parallel.h), and the writer that pulls the rows reports progress from
 // the calling thread.
 class TRowMapStage final : public TRowSource {
@@ -27,6 +29,7 @@ class TRowMapStage final : public TRowSource {
   TRowBand Rows(std::int32_t y, std::int32_t count) override;
   bool RandomAccess() const override { return upstream_->RandomAccess(); }
   std::int32_t PreferredRows() const override { return upstream_->PreferredRows(); }
+  bool KeepsRowPadding() const override { return upstream_->KeepsRowPadding(); }
 
  private:
   std::unique_ptr<TRowSource> upstream_;

@@ -61,6 +61,11 @@ class TRowSource {
   // The band height the source produces cheaply (a JPEG's MCU rows, a TIFF strip);
   // asking in multiples of it avoids copies.
   virtual std::int32_t PreferredRows() const { return 1; }
+  // Whether the bytes after each row up to a multiple of four bytes belong to the picture
+  // (a raster's row padding, a bitmap file's), so that a writer of padded rows passes them
+  // on as a save of the whole raster would; otherwise they are written as zeros. Such a
+  // source's rows lie at least that far apart.
+  virtual bool KeepsRowPadding() const { return false; }
 
  protected:
   TRowLayout layout_;
@@ -77,6 +82,7 @@ class TBitmapRows final : public TRowSource {
   }
   bool RandomAccess() const override { return true; }
   std::int32_t PreferredRows() const override { return bitmap_.Height(); }
+  bool KeepsRowPadding() const override { return true; }
 
  private:
   const TBitmap& bitmap_;

@@ -33,23 +33,34 @@ void ForEachRow(const TRect& r, const TWorkerProgress& progress, Fn row) {
       [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, MinRowsPerThread(r.Width()));
 }
 
-// Calls fn(pixel) for every pixel of the rectangle of a pxRgb24 bitmap, pixel[0] blue.
+// Runs fn(r, g, b, outR, outG, outB) over `width` pixels whose red byte is at R and blue
+// at B; `in` and `out` may be the same row, as every input is read before its output is
+// written.
+template <int R, int B, typename Fn>
+void MapPixels(const std::uint8_t* in, std::uint8_t* out, std::int32_t width, const Fn& fn) {
+  for (std::int32_t x = 0; x < width; ++x, in += 3, out += 3) fn(in[R], in[1], in[B], out[R], out[1], out[B]);
+}
+
+// A kernel of a worker that changes colour pixels one by one and leaves 1-bit rows alone.
 template <typename Fn>
-void ForEachPixel(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, Fn fn) {
-  if (bmp.PixelFormat() != pxRgb24) return;
-  const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
-  ForEachRow(r, progress, [&](std::int32_t y) {
-    std::uint8_t* p = bmp.RowStart(y) + 3 * std::size_t(r.Left);
-    for (std::int32_t x = r.Left; x < r.Right; ++x, p += 3) fn(p);
-  });
+TRowKernel PixelKernel(Fn fn) {
+  return [fn](const std::uint8_t* in, std::uint8_t* out, const TRowLayout& layout) {
+    if (layout.Format != pxRgb24)
+      std::memmove(out, in, std::size_t(layout.RowBytes()));
+    else if (layout.RgbOrder)
+      MapPixels<0, 2>(in, out, layout.Width, fn);
+    else
+      MapPixels<2, 0>(in, out, layout.Width, fn);
+  };
 }
 
 // One lookup table per channel, in the bitmap's byte order: blue, green, red.
-void ApplyTables(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, const TTable (&t)[3]) {
-  ForEachPixel(bmp, region, progress, [&](std::uint8_t* p) {
-    p[0] = t[0][p[0]];
-    p[1] = t[1][p[1]];
-    p[2] = t[2][p[2]];
+TRowKernel TableKernel(const TTable (&tables)[3]) {
+  return PixelKernel([t = std::to_array(tables)](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t& outR,
+                                                 std::uint8_t& outG, std::uint8_t& outB) {
+    outB = t[0][b];
+    outG = t[1][g];
+    outR = t[2][r];
   });
 }
 
@@ -61,86 +72,89 @@ void BuildTables(TTable (&t)[3], Fn value) {
 
 std::uint8_t Channel(const TBgrTriple& colour, int c) { return c == 0 ? colour.Blue : c == 1 ? colour.Green : colour.Red; }
 
-void InvertMonoColumns(TBitmap& bmp, const TRect& r) {
-  for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-    std::uint8_t* row = bmp.RowStart(y);
-    for (std::int32_t x = r.Left; x < r.Right; ++x) row[x >> 3] ^= std::uint8_t(0x80 >> (x & 7));
-  }
+// Inverts the bits of pixels [left, right) of a 1-bit row.
+void InvertBitRange(std::uint8_t* row, std::int32_t left, std::int32_t right) {
+  for (std::int32_t x = left; x < right; ++x) row[x >> 3] ^= std::uint8_t(0x80 >> (x & 7));
 }
 
 }  // namespace
 
-void Grayscale(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress) {
-  ForEachPixel(bmp, region, progress, [](std::uint8_t* p) { p[0] = p[1] = p[2] = GrayValue(p[2], p[1], p[0]); });
-}
-
-void Negate(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress) {
-  if (bmp.PixelFormat() == pxMono1) {
-    InvertMonoColumns(bmp, ClampRect(region, bmp.Width(), bmp.Height()));
-    return;
-  }
+void ApplyRowKernel(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, const TRowKernel& kernel) {
+  if (!kernel || bmp.PixelFormat() != pxRgb24) return;
   const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
+  const TRowLayout layout{r.Width(), 1, pxRgb24, false};
   ForEachRow(r, progress, [&](std::int32_t y) {
     std::uint8_t* p = bmp.RowStart(y) + 3 * std::size_t(r.Left);
-    InvertBytes(p, p, 3 * std::size_t(r.Width()));
+    kernel(p, p, layout);
   });
 }
 
-void AdjustContrast(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int contrast,
-                    TBgrTriple center) {
+TRowKernel GrayscaleKernel() {
+  return PixelKernel([](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t& outR, std::uint8_t& outG,
+                        std::uint8_t& outB) { outR = outG = outB = GrayValue(r, g, b); });
+}
+
+TRowKernel NegateKernel() {
+  return [](const std::uint8_t* in, std::uint8_t* out, const TRowLayout& layout) {
+    if (layout.Format == pxRgb24) return InvertBytes(in, out, 3 * std::size_t(layout.Width));
+    std::memmove(out, in, std::size_t(layout.RowBytes()));
+    InvertBitRange(out, 0, layout.Width);
+  };
+}
+
+TRowKernel ContrastKernel(int contrast, TBgrTriple center) {
   const double k = contrast < 0 ? 1 - std::sqrt(double(-contrast)) / 10 : 1 + double(contrast) / 10;
   TTable t[3];
   BuildTables(t, [&](int c, int v) {
     const int m = Channel(center, c);
     return Clamp255(m + std::int64_t(std::trunc(double(v - m) * k)));
   });
-  ApplyTables(bmp, region, progress, t);
+  return TableKernel(t);
 }
 
-void AddToChannels(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int red, int green, int blue) {
+TRowKernel AddToChannelsKernel(int red, int green, int blue) {
   const int delta[3] = {blue, green, red};
   TTable t[3];
   BuildTables(t, [&](int c, int v) { return Clamp255(std::int64_t(v) + delta[c]); });
-  ApplyTables(bmp, region, progress, t);
+  return TableKernel(t);
 }
 
-void ShiftHSV(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int hue, int saturation, int value) {
-  ForEachPixel(bmp, region, progress, [&](std::uint8_t* p) {
-    THsv hsv = RgbToHsv(p[2], p[1], p[0]);
+TRowKernel ShiftHSVKernel(int hue, int saturation, int value) {
+  return PixelKernel([=](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t& outR, std::uint8_t& outG,
+                         std::uint8_t& outB) {
+    THsv hsv = RgbToHsv(r, g, b);
     hsv.H = int(std::clamp<std::int64_t>(std::int64_t(hsv.H) + hue, 0, 359));
     hsv.S = int(std::clamp<std::int64_t>(std::int64_t(hsv.S) + saturation, 0, 99));
     hsv.V = int(std::clamp<std::int64_t>(std::int64_t(hsv.V) + value, 0, 99));
-    HsvToRgb(hsv, p[2], p[1], p[0]);
+    HsvToRgb(hsv, outR, outG, outB);
   });
 }
 
-void ShiftHSL(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int hue, int saturation,
-              int luminosity) {
-  ForEachPixel(bmp, region, progress, [&](std::uint8_t* p) {
-    THsl hsl = RgbToHsl(p[2], p[1], p[0]);
+TRowKernel ShiftHSLKernel(int hue, int saturation, int luminosity) {
+  return PixelKernel([=](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t& outR, std::uint8_t& outG,
+                         std::uint8_t& outB) {
+    THsl hsl = RgbToHsl(r, g, b);
     hsl.L = std::clamp(hsl.L + luminosity / 100.0, 0.0, 1.0);
     hsl.S = std::clamp(hsl.S + saturation / 100.0, 0.0, 1.0);
     hsl.H = std::clamp(hsl.H + hue / 360.0, 0.0, 1.0);
-    HslToRgb(hsl, p[2], p[1], p[0]);
+    HslToRgb(hsl, outR, outG, outB);
   });
 }
 
-void ApplyThreshold(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, TBgrTriple low,
-                    TBgrTriple high) {
-  if (low == TBgrTriple{0, 0, 0} && high == TBgrTriple{255, 255, 255}) return;
+TRowKernel ThresholdKernel(TBgrTriple low, TBgrTriple high) {
+  if (low == TBgrTriple{0, 0, 0} && high == TBgrTriple{255, 255, 255}) return {};
   TTable t[3];
   BuildTables(t, [&](int c, int v) {
     if (v <= Channel(low, c)) v = 0;
     if (v > Channel(high, c)) v = 255;
     return std::uint8_t(v);
   });
-  ApplyTables(bmp, region, progress, t);
+  return TableKernel(t);
 }
 
-void StretchLevels(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, TBgrTriple low,
-                   TBgrTriple high) {
+TRowKernel StretchLevelsKernel(TBgrTriple low, TBgrTriple high) {
   const auto top = [&](int c) { return std::max<int>(Channel(high, c), 1); };
-  if (top(0) == low.Blue && top(1) == low.Green && top(2) == low.Red) return;
+  if (top(0) == low.Blue && top(1) == low.Green && top(2) == low.Red) return {};
   TTable t[3];
   BuildTables(t, [&](int c, int v) {
     const int lo = Channel(low, c);
@@ -148,7 +162,48 @@ void StretchLevels(TBitmap& bmp, const TRect& region, const TWorkerProgress& pro
     const std::uint8_t a = Clamp255(std::int64_t(std::nearbyint((v - lo) / span * 255)));
     return Clamp255(std::int64_t(std::nearbyint(a / double(top(c)) * 255)));
   });
-  ApplyTables(bmp, region, progress, t);
+  return TableKernel(t);
+}
+
+void Grayscale(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress) {
+  ApplyRowKernel(bmp, region, progress, GrayscaleKernel());
+}
+
+void Negate(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress) {
+  if (bmp.PixelFormat() == pxMono1) {
+    const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y) InvertBitRange(bmp.RowStart(y), r.Left, r.Right);
+    return;
+  }
+  ApplyRowKernel(bmp, region, progress, NegateKernel());
+}
+
+void AdjustContrast(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int contrast,
+                    TBgrTriple center) {
+  ApplyRowKernel(bmp, region, progress, ContrastKernel(contrast, center));
+}
+
+void AddToChannels(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int red, int green, int blue) {
+  ApplyRowKernel(bmp, region, progress, AddToChannelsKernel(red, green, blue));
+}
+
+void ShiftHSV(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int hue, int saturation, int value) {
+  ApplyRowKernel(bmp, region, progress, ShiftHSVKernel(hue, saturation, value));
+}
+
+void ShiftHSL(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, int hue, int saturation,
+              int luminosity) {
+  ApplyRowKernel(bmp, region, progress, ShiftHSLKernel(hue, saturation, luminosity));
+}
+
+void ApplyThreshold(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, TBgrTriple low,
+                    TBgrTriple high) {
+  ApplyRowKernel(bmp, region, progress, ThresholdKernel(low, high));
+}
+
+void StretchLevels(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, TBgrTriple low,
+                   TBgrTriple high) {
+  ApplyRowKernel(bmp, region, progress, StretchLevelsKernel(low, high));
 }
 
 namespace {

@@ -5,10 +5,25 @@
 #include <cstdint>
 
 #include "imageio/bitmap.h"
+#include "imageio/row_pipeline.h"
 #include "processing/region.h"
 #include "processing/worker_progress.h"
 
 namespace pictavo {
+
+// The row kernels behind the workers below, so that rows streamed without the whole
+// raster (imageio/row_pipeline.h) get exactly the worker's bytes. 1-bit rows pass
+// unchanged except through NegateKernel. Null where the worker leaves the image as it is.
+TRowKernel GrayscaleKernel();
+TRowKernel NegateKernel();
+TRowKernel ContrastKernel(int contrast, TBgrTriple center);
+TRowKernel AddToChannelsKernel(int red, int green, int blue);
+TRowKernel ShiftHSVKernel(int hue, int saturation, int value);
+TRowKernel ShiftHSLKernel(int hue, int saturation, int luminosity);
+TRowKernel ThresholdKernel(TBgrTriple low, TBgrTriple high);
+TRowKernel StretchLevelsKernel(TBgrTriple low, TBgrTriple high);
+// Runs a kernel over the rectangle of a pxRgb24 bitmap in place (nothing for a null one).
+void ApplyRowKernel(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress, const TRowKernel& kernel);
 
 // R = G = B = gray(R, G, B).
 void Grayscale(TBitmap& bmp, const TRect& region, const TWorkerProgress& progress = {});

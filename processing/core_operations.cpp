@@ -1,6 +1,7 @@
 // The geometry, resampling and colour operations as CLI options. Every entry runs one
 // operation of a processing component attached to the document's view, without undo.
 #include <algorithm>
+#include <memory>
 
 #include "processing/colour_adjust.h"
 #include "processing/geometry.h"
@@ -25,18 +26,48 @@ struct TScriptProc {
   }
 };
 
-// Runs a colour worker over the whole image and announces the change.
-template <typename Worker>
-std::string RunWorker(TOperationContext& ctx, Worker worker) {
+// A colour operation's row kernel, made from its argument; an error names what was wrong.
+using TKernelFromArg = std::string (*)(const std::string& arg, TRowKernel& kernel);
+
+// Runs the kernel over the whole image and announces the change.
+template <TKernelFromArg Make>
+std::string ApplyKernel(TOperationContext& ctx, const std::string& arg) {
+  TRowKernel kernel;
+  if (auto e = Make(arg, kernel); !e.empty()) return e;
   TBitmap& img = ctx.View.Image();
-  worker(img, TRect{0, 0, img.Width(), img.Height()});
+  ApplyRowKernel(img, TRect{0, 0, img.Width(), img.Height()}, {}, kernel);
   ctx.View.ImageChanged();
   return {};
+}
+
+std::unique_ptr<TRowSource> WithKernel(std::unique_ptr<TRowSource> rows, TRowKernel kernel) {
+  if (!kernel) return rows;
+  return std::make_unique<TRowMapStage>(std::move(rows), std::move(kernel));
+}
+
+// The same kernel over streamed rows; none for an argument in error (the whole-raster
+// way then reports it).
+template <TKernelFromArg Make>
+std::unique_ptr<TRowSource> StreamKernel(std::unique_ptr<TRowSource> rows, const std::string& arg, TOperationContext&) {
+  TRowKernel kernel;
+  if (!Make(arg, kernel).empty()) return nullptr;
+  return WithKernel(std::move(rows), std::move(kernel));
+}
+
+template <TRowKernel (*Kernel)()>
+std::unique_ptr<TRowSource> StreamFixed(std::unique_ptr<TRowSource> rows, const std::string&, TOperationContext&) {
+  return WithKernel(std::move(rows), Kernel());
 }
 
 std::string Antialias(TOperationContext& ctx, const std::string&) {
   ctx.Antialias = true;
   return {};
+}
+
+std::unique_ptr<TRowSource> StreamAntialias(std::unique_ptr<TRowSource> rows, const std::string& arg,
+                                            TOperationContext& ctx) {
+  Antialias(ctx, arg);
+  return rows;
 }
 
 std::string Rotate(TOperationContext& ctx, const std::string& arg) {
@@ -99,16 +130,36 @@ std::string Grayscale(TOperationContext& ctx, const std::string&) {
   return {};
 }
 
-std::string Contrast(TOperationContext& ctx, const std::string& arg) {
-  std::string amount, centre;
-  bool hasCentre = false;
-  SplitOnce(arg, ':', amount, centre, hasCentre);
+// "C[:R,G,B]": the amount and, when given, the centre.
+std::string ParseContrast(const std::string& arg, int& amount, bool& hasCentre, TBgrTriple& centre) {
+  std::string text, centreText;
+  SplitOnce(arg, ':', text, centreText, hasCentre);
   std::vector<std::int64_t> c;
-  if (auto e = ParseInts(amount, 1, ',', -100, 100, c); !e.empty()) return e;
-  TBgrTriple middle = AverageColor(ctx.View.Image());
-  if (hasCentre)
-    if (auto e = ParseColour(centre, middle); !e.empty()) return e;
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { AdjustContrast(bmp, r, {}, int(c[0]), middle); });
+  if (auto e = ParseInts(text, 1, ',', -100, 100, c); !e.empty()) return e;
+  amount = int(c[0]);
+  return hasCentre ? ParseColour(centreText, centre) : std::string();
+}
+
+std::string Contrast(TOperationContext& ctx, const std::string& arg) {
+  int amount = 0;
+  bool hasCentre = false;
+  TBgrTriple centre;
+  if (auto e = ParseContrast(arg, amount, hasCentre, centre); !e.empty()) return e;
+  if (!hasCentre) centre = AverageColor(ctx.View.Image());
+  TBitmap& img = ctx.View.Image();
+  AdjustContrast(img, TRect{0, 0, img.Width(), img.Height()}, {}, amount, centre);
+  ctx.View.ImageChanged();
+  return {};
+}
+
+// Only with its centre given: the default centre is the whole picture's average.
+std::unique_ptr<TRowSource> StreamContrast(std::unique_ptr<TRowSource> rows, const std::string& arg,
+                                           TOperationContext&) {
+  int amount = 0;
+  bool hasCentre = false;
+  TBgrTriple centre;
+  if (!ParseContrast(arg, amount, hasCentre, centre).empty() || !hasCentre) return nullptr;
+  return WithKernel(std::move(rows), ContrastKernel(amount, centre));
 }
 
 // R,G,B, H,S,V and H,S,L shifts: three signed amounts.
@@ -116,38 +167,46 @@ std::string ParseShift(const std::string& arg, std::vector<std::int64_t>& v) {
   return ParseInts(arg, 3, ',', -100000, 100000, v);
 }
 
-std::string Rgb(TOperationContext& ctx, const std::string& arg) {
+std::string RgbFromArg(const std::string& arg, TRowKernel& kernel) {
   std::vector<std::int64_t> v;
   if (auto e = ParseShift(arg, v); !e.empty()) return e;
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { AddToChannels(bmp, r, {}, int(v[0]), int(v[1]), int(v[2])); });
+  kernel = AddToChannelsKernel(int(v[0]), int(v[1]), int(v[2]));
+  return {};
 }
 
-std::string Hsv(TOperationContext& ctx, const std::string& arg) {
+std::string HsvFromArg(const std::string& arg, TRowKernel& kernel) {
   std::vector<std::int64_t> v;
   if (auto e = ParseShift(arg, v); !e.empty()) return e;
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { ShiftHSV(bmp, r, {}, int(v[0]), int(v[1]), int(v[2])); });
+  kernel = ShiftHSVKernel(int(v[0]), int(v[1]), int(v[2]));
+  return {};
 }
 
-std::string Hsl(TOperationContext& ctx, const std::string& arg) {
+std::string HslFromArg(const std::string& arg, TRowKernel& kernel) {
   std::vector<std::int64_t> v;
   if (auto e = ParseShift(arg, v); !e.empty()) return e;
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { ShiftHSL(bmp, r, {}, int(v[0]), int(v[1]), int(v[2])); });
+  kernel = ShiftHSLKernel(int(v[0]), int(v[1]), int(v[2]));
+  return {};
 }
 
-std::string Threshold(TOperationContext& ctx, const std::string& arg) {
+std::string ThresholdFromArg(const std::string& arg, TRowKernel& kernel) {
   TBgrTriple low, high;
   if (auto e = ParseColourPair(arg, low, high); !e.empty()) return e;
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { ApplyThreshold(bmp, r, {}, low, high); });
+  kernel = ThresholdKernel(low, high);
+  return {};
 }
 
-std::string Levels(TOperationContext& ctx, const std::string& arg) {
+std::string LevelsFromArg(const std::string& arg, TRowKernel& kernel) {
   TBgrTriple low, high;
   if (auto e = ParseColourPair(arg, low, high); !e.empty()) return e;
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { StretchLevels(bmp, r, {}, low, high); });
+  kernel = StretchLevelsKernel(low, high);
+  return {};
 }
 
 std::string Equalize(TOperationContext& ctx, const std::string&) {
-  return RunWorker(ctx, [&](TBitmap& bmp, const TRect& r) { EqualizeHistogram(bmp, r, {}); });
+  TBitmap& img = ctx.View.Image();
+  EqualizeHistogram(img, TRect{0, 0, img.Width(), img.Height()}, {});
+  ctx.View.ImageChanged();
+  return {};
 }
 
 std::string Colors(TOperationContext& ctx, const std::string& arg) {
@@ -166,7 +225,7 @@ std::string CountColors(TOperationContext& ctx, const std::string&) {
 
 const std::vector<TOperation>& CoreOperations() {
   static const std::vector<TOperation> table = {
-      {"--antialias", nullptr, "antialias the --rotate steps that follow", Antialias},
+      {"--antialias", nullptr, "antialias the --rotate steps that follow", Antialias, StreamAntialias},
       {"--rotate", "DEG", "rotate counter-clockwise by DEG degrees (right angles exactly)", Rotate},
       {"--flip", "h|v", "mirror left to right (h) or top to bottom (v)", Flip},
       {"--resample", "WxH:FILTER",
@@ -175,14 +234,20 @@ const std::vector<TOperation>& CoreOperations() {
        Resample, StreamResample},
       {"--resize-canvas", "WxH", "change the canvas size, keeping the top-left corner", ResizeCanvas},
       {"--crop", "X,Y,W,H", "keep only the rectangle at X,Y of W x H pixels", Crop},
-      {"--negative", nullptr, "invert every colour", Negative},
-      {"--grayscale", nullptr, "turn colours into gray levels", Grayscale},
-      {"--contrast", "C[:R,G,B]", "contrast -100..100 around R,G,B (default: the average colour)", Contrast},
-      {"--rgb", "R,G,B", "add R, G and B to the channels", Rgb},
-      {"--hsv", "H,S,V", "shift hue (degrees), saturation and value (0..99 scale)", Hsv},
-      {"--hsl", "H,S,L", "shift hue (degrees), saturation and luminosity (percent)", Hsl},
-      {"--threshold", "R,G,B:R,G,B", "channels at most the first become 0, above the second 255", Threshold},
-      {"--levels", "R,G,B:R,G,B", "stretch the channels from the low levels to the high ones", Levels},
+      {"--negative", nullptr, "invert every colour", Negative, StreamFixed<NegateKernel>},
+      {"--grayscale", nullptr, "turn colours into gray levels", Grayscale, StreamFixed<GrayscaleKernel>},
+      {"--contrast", "C[:R,G,B]", "contrast -100..100 around R,G,B (default: the average colour)",
+       Contrast, StreamContrast},
+      {"--rgb", "R,G,B", "add R, G and B to the channels",
+       ApplyKernel<RgbFromArg>, StreamKernel<RgbFromArg>},
+      {"--hsv", "H,S,V", "shift hue (degrees), saturation and value (0..99 scale)",
+       ApplyKernel<HsvFromArg>, StreamKernel<HsvFromArg>},
+      {"--hsl", "H,S,L", "shift hue (degrees), saturation and luminosity (percent)",
+       ApplyKernel<HslFromArg>, StreamKernel<HslFromArg>},
+      {"--threshold", "R,G,B:R,G,B", "channels at most the first become 0, above the second 255",
+       ApplyKernel<ThresholdFromArg>, StreamKernel<ThresholdFromArg>},
+      {"--levels", "R,G,B:R,G,B", "stretch the channels from the low levels to the high ones",
+       ApplyKernel<LevelsFromArg>, StreamKernel<LevelsFromArg>},
       {"--equalize", nullptr, "equalise the histogram", Equalize},
       {"--colors", "N", "reduce to N colours (2: black and white by dither)", Colors},
       {"--count-colors", nullptr, "print the number of distinct colours", CountColors},
