@@ -49,7 +49,9 @@ void TResampleEngine::FilterAcross(std::int32_t upTo, const TPull& pull) {
     ParallelRange(
         0, (count + lanes - 1) / lanes,
         [&](std::int64_t g0, std::int64_t g1) {
-          const std::size_t bytes = passes_.ScratchPerByte * std::size_t(w_) * std::size_t(channels_);
+          const std::size_t bytes =
+              (passes_.ScratchPerByte * std::size_t(w_) + passes_.ScratchPerDestByte * std::size_t(W_)) *
+              std::size_t(channels_);
           const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bytes + kVectorAlign);
           void* aligned = scratch.get() + (kVectorAlign - reinterpret_cast<std::uintptr_t>(scratch.get()) % kVectorAlign);
           for (std::int64_t g = g0; g < g1; ++g) {

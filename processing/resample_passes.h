@@ -24,12 +24,12 @@ TTapTable MakeTapTable(const std::vector<TContributorList>& lists);
 struct TPassFunctions {
   static constexpr int kMaxLanes = 8;
   // Rows pass 1 filters together (at most kMaxLanes), and the bytes of its scratch per
-  // source byte of a row.
+  // byte of a source row and per byte of a destination row.
   int Lanes;
-  std::size_t ScratchPerByte;
+  std::size_t ScratchPerByte, ScratchPerDestByte;
   // Pass 1 for 1 and 3 channels: `count` rows (1 to Lanes) of `w` pixels from in[] become
-  // rows of `W` pixels in out[], filtered with `taps`; `scratch` holds ScratchPerByte
-  // bytes for each byte of a source row, aligned for the set's vectors.
+  // rows of `W` pixels in out[], filtered with `taps`; `scratch` holds the bytes that
+  // ScratchPerByte and ScratchPerDestByte ask for, aligned for the set's vectors.
   void (*Horizontal[2])(const std::uint8_t* const* in, int count, std::uint8_t* const* out, std::int32_t w,
                         std::int32_t W, const TTapTable& taps, void* scratch);
   // Pass 2 for one row: `length` bytes of out from the n rows taps[], weighted by weight[].
