@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "imageio/parallel.h"
+#include "processing/row_band_stage.h"
 
 namespace pictavo {
 
@@ -13,7 +14,8 @@ constexpr std::uintptr_t kVectorAlign = 64;
 
 TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, std::int32_t W, std::int32_t H,
                                  TResampleFilter filter)
-    : channels_(channels), w_(w), h_(h), W_(W), H_(H), rowBytes_(std::size_t(W) * std::size_t(channels)),
+    : channels_(channels), w_(w), h_(h), W_(W), H_(H), bandRows_(BandRowsFor(std::int64_t(W) * channels)),
+      rowBytes_(std::size_t(W) * std::size_t(channels)),
       across_(MakeTapTable(BuildContributors(w, W, filter))), down_(MakeTapTable(BuildContributors(h, H, filter))),
       passes_(PassFunctions()), lastRead_(std::size_t(H)), firstNeeded_(std::size_t(H)) {
   // Mirrored edges make a row's taps run down and up again, so the bounds are taken
@@ -26,8 +28,8 @@ TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, s
   }
   for (std::int32_t i = H - 2; i >= 0; --i)
     firstNeeded_[std::size_t(i)] = std::min(firstNeeded_[std::size_t(i)], firstNeeded_[std::size_t(i) + 1]);
-  for (std::int32_t y = 0; y < H; y += kBandRows) {
-    const std::int32_t last = std::min(H, y + kBandRows) - 1;
+  for (std::int32_t y = 0; y < H; y += bandRows_) {
+    const std::int32_t last = std::min(H, y + bandRows_) - 1;
     capacity_ = std::max(capacity_, lastRead_[std::size_t(last)] - firstNeeded_[std::size_t(y)] + 1);
   }
   capacity_ = std::min(capacity_, h);
@@ -39,7 +41,7 @@ void TResampleEngine::FilterAcross(std::int32_t upTo, const TPull& pull) {
   const int lanes = passes_.Lanes;
   // Enough rows a pull for every thread to take some groups, few enough to keep the
   // source's band small.
-  const std::int32_t pullRows = 16 * lanes;
+  const std::int32_t pullRows = (BandRowsFor(std::int64_t(w_) * channels_) + lanes - 1) / lanes * lanes;
   const auto horizontal = passes_.Horizontal[channels_ == 3 ? 1 : 0];
   const std::int64_t minGroups =
       std::max<std::int64_t>(1, MinRowsPerThread(std::int64_t(W_) * across_.Taps) / lanes);
@@ -71,7 +73,7 @@ void TResampleEngine::FilterAcross(std::int32_t upTo, const TPull& pull) {
 }
 
 std::int32_t TResampleEngine::NextBand(std::uint8_t* const* dest, const TPull& pull, const TRowDone& done) {
-  const std::int32_t y = nextDest_, count = std::min(kBandRows, H_ - y);
+  const std::int32_t y = nextDest_, count = std::min(bandRows_, H_ - y);
   if (count <= 0) return 0;
   FilterAcross(lastRead_[std::size_t(y + count - 1)], pull);
   ParallelRows(

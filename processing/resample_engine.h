@@ -27,8 +27,8 @@ class TResampleEngine {
                   TResampleFilter filter);
 
   // The most rows one call of NextBand produces.
-  static constexpr std::int32_t kBandRows = 64;
-  // The next band of destination rows, at most kBandRows and none past H, into dest[0..);
+  std::int32_t BandRows() const { return bandRows_; }
+  // The next band of destination rows, at most BandRows() and none past H, into dest[0..);
   // returns how many (0 once all H are out).
   std::int32_t NextBand(std::uint8_t* const* dest, const TPull& pull, const TRowDone& done = {});
 
@@ -37,7 +37,7 @@ class TResampleEngine {
   std::uint8_t* Slot(std::int32_t row) { return ring_.data() + std::size_t(row % capacity_) * rowBytes_; }
 
   int channels_;
-  std::int32_t w_, h_, W_, H_;
+  std::int32_t w_, h_, W_, H_, bandRows_;
   std::size_t rowBytes_;  // of an intermediate row
   TTapTable across_, down_;
   const TPassFunctions& passes_;

@@ -5,8 +5,19 @@
 
 namespace pictavo {
 
-TRowBandStage::TRowBandStage(std::unique_ptr<TRowSource> upstream, const TRowLayout& layout, std::int32_t bandRows)
-    : TRowSource(layout), upstream_(std::move(upstream)), bandRows_(bandRows) {}
+namespace {
+constexpr std::int64_t kBandBytes = std::int64_t(4) << 20;
+std::int64_t bandBytes = kBandBytes;
+}  // namespace
+
+std::int32_t BandRowsFor(std::int64_t rowBytes) {
+  return std::int32_t(std::clamp<std::int64_t>(bandBytes / std::max<std::int64_t>(rowBytes, 1), 16, 4096));
+}
+
+void SetBandBytes(std::int64_t bytes) { bandBytes = bytes > 0 ? bytes : kBandBytes; }
+
+TRowBandStage::TRowBandStage(std::unique_ptr<TRowSource> upstream, const TRowLayout& layout)
+    : TRowSource(layout), upstream_(std::move(upstream)), bandRows_(BandRowsFor(layout.RowBytes())) {}
 
 const std::uint8_t* const* TRowBandStage::Pull(std::int32_t first, std::int32_t count) {
   const TRowBand band = upstream_->Rows(first, count);

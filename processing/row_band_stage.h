@@ -9,15 +9,23 @@
 
 namespace pictavo {
 
+// The rows of rowBytes bytes that make a band: a few MiB, so that a large picture is
+// worked in a few parallel steps (each wakes and joins the threads, which a busy machine
+// makes slow) while the buffers stay small beside the picture.
+std::int32_t BandRowsFor(std::int64_t rowBytes);
+// Tests make bands small to cross many band edges; 0 restores the default.
+void SetBandBytes(std::int64_t bytes);
+
 class TRowBandStage : public TRowSource {
  public:
   TRowBand Rows(std::int32_t y, std::int32_t count) override;
   std::int32_t PreferredRows() const override { return bandRows_; }
 
  protected:
-  // Makes rows of `layout` from `upstream`, at most `bandRows` a call of MakeRows.
-  TRowBandStage(std::unique_ptr<TRowSource> upstream, const TRowLayout& layout, std::int32_t bandRows);
-  // The next rows, at most bandRows, into rows[]; how many were made.
+  // Makes rows of `layout` from `upstream`, at most PreferredRows() (BandRowsFor) a call
+  // of MakeRows.
+  TRowBandStage(std::unique_ptr<TRowSource> upstream, const TRowLayout& layout);
+  // The next rows, at most PreferredRows(), into rows[]; how many were made.
   virtual std::int32_t MakeRows(std::uint8_t* const* rows) = 0;
   // Pointers to the upstream rows [first, first + count), valid until the next call.
   const std::uint8_t* const* Pull(std::int32_t first, std::int32_t count);

@@ -15,23 +15,17 @@ namespace {
 
 class TConvolvedRows final : public TRowBandStage {
  public:
-  TConvolvedRows(std::unique_ptr<TRowSource> upstream, const TConvolutionFilter& filter)
-      : TRowBandStage(std::move(upstream), {}, kBandRows), convolver_(filter),
-        padded_(std::size_t(Upstream().Width + 2) * 3), ring_(std::size_t(kRing) * padded_) {
-    layout_ = Upstream();
-  }
+  // The rows keep the upstream's layout.
+  TConvolvedRows(std::unique_ptr<TRowSource> upstream, const TRowLayout& layout, const TConvolutionFilter& filter)
+      : TRowBandStage(std::move(upstream), layout), convolver_(filter), ring_(PreferredRows() + 3),
+        padded_(std::size_t(layout.Width + 2) * 3), slots_(std::size_t(ring_) * padded_) {}
 
  private:
-  static constexpr std::int32_t kBandRows = 64;
-  // The band's rows and one on either side: row v (-1 .. Height, the outer two repeating
-  // the edge rows) in slot (v + 1) % kRing. The band before the last may already load
-  // the bottom edge's repetition, so one more than that.
-  static constexpr std::int32_t kRing = kBandRows + 3;
-  std::uint8_t* Slot(std::int32_t v) { return ring_.data() + std::size_t((v + 1) % kRing) * padded_; }
+  std::uint8_t* Slot(std::int32_t v) { return slots_.data() + std::size_t((v + 1) % ring_) * padded_; }
 
   std::int32_t MakeRows(std::uint8_t* const* rows) override {
     const std::int32_t w = layout_.Width, h = layout_.Height, first = next_;
-    const std::int32_t count = std::min(kBandRows, h - first);
+    const std::int32_t count = std::min(PreferredRows(), h - first);
     // The rows up to the one below the band, less those the band before pulled.
     const std::int32_t last = std::min(first + count, h - 1);
     if (pulled_ <= last) {
@@ -55,8 +49,12 @@ class TConvolvedRows final : public TRowBandStage {
   }
 
   TConvolver convolver_;
+  // The band's rows and one on either side: row v (-1 .. Height, the outer two repeating
+  // the edge rows) in slot (v + 1) % ring_. The band before the last may already load
+  // the bottom edge's repetition, so one more than that.
+  std::int32_t ring_;
   std::size_t padded_;  // bytes of a padded row
-  std::vector<std::uint8_t> ring_;
+  std::vector<std::uint8_t> slots_;
   std::int32_t next_ = 0, pulled_ = 0;
 };
 
@@ -66,9 +64,9 @@ std::unique_ptr<TRowSource> StreamConvolve(std::unique_ptr<TRowSource> upstream,
                                            TOperationContext&) {
   TConvolutionFilter filter;
   if (!ParseConvolution(arg, filter).empty()) return nullptr;
-  const TRowLayout& in = upstream->Layout();
+  const TRowLayout in = upstream->Layout();
   if (in.Format != pxRgb24 || in.Width <= 0 || in.Height <= 0) return nullptr;
-  return std::make_unique<TConvolvedRows>(std::move(upstream), filter);
+  return std::make_unique<TConvolvedRows>(std::move(upstream), in, filter);
 }
 
 }  // namespace pictavo

@@ -4,6 +4,7 @@
 
 #include "imageio/parallel.h"
 #include "processing/operation_table.h"
+#include "processing/row_band_stage.h"
 #include "row_stage_support.h"
 #include "support/test_support.h"
 
@@ -12,9 +13,14 @@ namespace {
 
 class ConvolveStage : public ::testing::Test {
  protected:
-  void SetUp() override { SetParallelGrain(1); }  // tiny images split among threads too
+  // Tiny images split among threads too, in bands of the fewest rows.
+  void SetUp() override {
+    SetParallelGrain(1);
+    SetBandBytes(1);
+  }
   void TearDown() override {
     SetParallelGrain(0);
+    SetBandBytes(0);
     SetThreadCount(0);
   }
 };
@@ -24,8 +30,8 @@ TEST_F(ConvolveStage, GivesTheWholeRasterBytes) {
     std::int32_t w, h;
   };
   // Single pixels, rows and columns (both edges repeat the same pixel), odd widths, bands
-  // of 64 rows ending on the last row, one row past it, and many bands.
-  const Size sizes[] = {{1, 1}, {1, 37}, {37, 1}, {2, 2}, {97, 61}, {13, 64}, {13, 65}, {64, 300}};
+  // of 16 rows ending on the last row, one row past it, and many bands.
+  const Size sizes[] = {{1, 1}, {1, 37}, {37, 1}, {2, 2}, {97, 61}, {13, 64}, {13, 65}, {13, 66}, {64, 300}};
   // Presets, a divisor, negative sums, 64-bit sums from a filter file's large coefficients.
   const char* filters[] = {"blur", "edges", "high pass 1", "1,1,1,1,1,1,1,1,1/9", "-1,-2,-1,0,0,0,1,2,1/0",
                            "3,0,-7,1,5,2,0,-4,9/-3", "2000000,0,0,0,-1999999,0,0,0,0/1000000"};

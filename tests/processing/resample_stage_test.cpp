@@ -2,6 +2,7 @@
 
 #include "imageio/parallel.h"
 #include "processing/operation_table.h"
+#include "processing/row_band_stage.h"
 #include "processing/resample_passes.h"
 #include "row_stage_support.h"
 #include "support/test_support.h"
@@ -11,9 +12,14 @@ namespace {
 
 class ResampleStage : public ::testing::Test {
  protected:
-  void SetUp() override { SetParallelGrain(1); }  // tiny images split among threads too
+  // Tiny images split among threads too, in bands of the fewest rows.
+  void SetUp() override {
+    SetParallelGrain(1);
+    SetBandBytes(1);
+  }
   void TearDown() override {
     SetParallelGrain(0);
+    SetBandBytes(0);
     SetThreadCount(0);
     UsePassSet(std::nullopt);
   }
