@@ -39,9 +39,9 @@ TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, s
 // Filters the source rows up to `upTo` across into the ring, a group of rows a task.
 void TResampleEngine::FilterAcross(std::int32_t upTo, const TPull& pull) {
   const int lanes = passes_.Lanes;
-  // Enough rows a pull for every thread to take some groups, few enough to keep the
-  // source's band small.
-  const std::int32_t pullRows = (BandRowsFor(std::int64_t(w_) * channels_) + lanes - 1) / lanes * lanes;
+  // A pull is one parallel step: a few bands' worth of source rows (a shrink reads
+  // several source rows a destination row), few enough to keep the source's band small.
+  const std::int32_t pullRows = (4 * BandRowsFor(std::int64_t(w_) * channels_) + lanes - 1) / lanes * lanes;
   const auto horizontal = passes_.Horizontal[channels_ == 3 ? 1 : 0];
   const std::int64_t minGroups =
       std::max<std::int64_t>(1, MinRowsPerThread(std::int64_t(W_) * across_.Taps) / lanes);
