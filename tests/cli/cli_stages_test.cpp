@@ -18,13 +18,6 @@ class CliStages : public test::CliTest {
  protected:
   CliStages() { InstallFormatCodecs(); }
 
-  void Save(const TBitmap& picture, const std::string& name) {
-    TImageIO io;
-    TBitmap copy = picture;
-    io.SetTargetBitmap(&copy);
-    io.SaveToFile(dir_.File(name));
-    ASSERT_FALSE(io.Aborted) << io.AbortReason;
-  }
   // The whole-raster result of `option arg` on `in`, saved as `out`.
   std::vector<std::uint8_t> WholeRaster(const std::string& in, const std::string& option, const std::string& arg,
                                         const std::string& out) {
@@ -53,7 +46,7 @@ TEST_F(CliStages, WriteTheWholeRasterBytes) {
       {301, 97, "--convolve", "1,1,1,1,1,1,1,1,1/9"}, {37, 130, "--convolve", "3,0,-7,1,5,2,0,-4,9/-3"},
   };
   for (const Case& c : cases) {
-    Save(test::PatternBitmap(c.w, c.h, 5), "in.ppm");
+    test::WritePpm(dir_.File("in.ppm"), test::PatternBitmap(c.w, c.h, 5));
     const std::vector<std::uint8_t> want = WholeRaster("in.ppm", c.option, c.arg, "want.ppm");
     for (const char* threads : {"1", "2", "7"}) {
       const test::CliResult run = Cli(std::string("--threads ") + threads + " convert " + Q("in.ppm") + " " +

@@ -4,26 +4,13 @@
 
 #include "imageio/parallel.h"
 #include "processing/operation_table.h"
-#include "processing/row_band_stage.h"
 #include "row_stage_support.h"
 #include "support/test_support.h"
 
 namespace pictavo {
 namespace {
 
-class ConvolveStage : public ::testing::Test {
- protected:
-  // Tiny images split among threads too, in bands of the fewest rows.
-  void SetUp() override {
-    SetParallelGrain(1);
-    SetBandBytes(1);
-  }
-  void TearDown() override {
-    SetParallelGrain(0);
-    SetBandBytes(0);
-    SetThreadCount(0);
-  }
-};
+using ConvolveStage = test::TStageTest;
 
 TEST_F(ConvolveStage, GivesTheWholeRasterBytes) {
   struct Size {

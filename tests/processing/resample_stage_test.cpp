@@ -2,7 +2,6 @@
 
 #include "imageio/parallel.h"
 #include "processing/operation_table.h"
-#include "processing/row_band_stage.h"
 #include "processing/resample_passes.h"
 #include "row_stage_support.h"
 #include "support/test_support.h"
@@ -10,17 +9,10 @@
 namespace pictavo {
 namespace {
 
-class ResampleStage : public ::testing::Test {
+class ResampleStage : public test::TStageTest {
  protected:
-  // Tiny images split among threads too, in bands of the fewest rows.
-  void SetUp() override {
-    SetParallelGrain(1);
-    SetBandBytes(1);
-  }
   void TearDown() override {
-    SetParallelGrain(0);
-    SetBandBytes(0);
-    SetThreadCount(0);
+    TStageTest::TearDown();
     UsePassSet(std::nullopt);
   }
 };

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "imageio/parallel.h"
 #include "processing/operation_table.h"
+#include "processing/row_band_stage.h"
 
 namespace pictavo::test {
 
@@ -36,6 +38,17 @@ TRowBand TInOrderRows::Rows(std::int32_t y, std::int32_t count) {
     if (layout_.RgbOrder) SwapChannels(row, layout_.Width);
   }
   return {band_.data(), stride, count};
+}
+
+void TStageTest::SetUp() {
+  SetParallelGrain(1);
+  SetBandBytes(1);
+}
+
+void TStageTest::TearDown() {
+  SetParallelGrain(0);
+  SetBandBytes(0);
+  SetThreadCount(0);
 }
 
 TBitmap DrainRows(TRowSource& stage, const std::vector<std::int32_t>& bands) {

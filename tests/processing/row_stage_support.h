@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "imageio/bitmap.h"
 #include "imageio/row_source.h"
 
@@ -36,6 +38,14 @@ TBitmap WholeRaster(const TBitmap& source, const std::string& option, const std:
 // stream, keeps the wrong channel order or reads its source out of order.
 TBitmap Streamed(const TBitmap& source, const std::string& option, const std::string& arg,
                  const std::vector<std::int32_t>& bands, bool rgbOrder = false);
+
+// Stage tests split tiny images among threads and into bands of the fewest rows, so they
+// cross many band edges.
+class TStageTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
 
 // All rows of `stage`, asked for in bands of the given heights in turn (repeating the
 // last one), as a bitmap in B,G,R order.
