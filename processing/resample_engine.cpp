@@ -14,7 +14,7 @@ constexpr std::uintptr_t kVectorAlign = 64;
 
 TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, std::int32_t W, std::int32_t H,
                                  TResampleFilter filter)
-    : channels_(channels), w_(w), h_(h), W_(W), H_(H), bandRows_(BandRowsFor(std::int64_t(W) * channels)),
+    : channels_(channels), w_(w), W_(W), H_(H), bandRows_(BandRowsFor(std::int64_t(W) * channels)),
       rowBytes_(std::size_t(W) * std::size_t(channels)),
       across_(MakeTapTable(BuildContributors(w, W, filter))), down_(MakeTapTable(BuildContributors(h, H, filter))),
       passes_(PassFunctions()), lastRead_(std::size_t(H)), firstNeeded_(std::size_t(H)) {

@@ -37,7 +37,7 @@ class TResampleEngine {
   std::uint8_t* Slot(std::int32_t row) { return ring_.data() + std::size_t(row % capacity_) * rowBytes_; }
 
   int channels_;
-  std::int32_t w_, h_, W_, H_, bandRows_;
+  std::int32_t w_, W_, H_, bandRows_;
   std::size_t rowBytes_;  // of an intermediate row
   TTapTable across_, down_;
   const TPassFunctions& passes_;

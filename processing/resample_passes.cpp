@@ -17,7 +17,9 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 // GCC 12 takes the undefined upper half _mm512_cvtepi32_pd starts from for a read of an
 // uninitialised value.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace pictavo {
 
