@@ -6,7 +6,7 @@
 namespace pictavo {
 
 namespace {
-constexpr std::int64_t kBandBytes = std::int64_t(4) << 20;
+constexpr std::int64_t kBandBytes = std::int64_t(2) << 20;
 std::int64_t bandBytes = kBandBytes;
 }  // namespace
 
