@@ -9,6 +9,7 @@
 #include "processing/colour_adjust.h"
 #include "processing/geometry.h"
 #include "processing/resample.h"
+#include "processing/resample_passes.h"
 
 namespace pictavo {
 namespace {
@@ -87,6 +88,25 @@ void BM_Resample(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Resample)->DenseRange(0, kResampleFilterCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Lanczos3 shrink and a 1.5x enlargement with each instruction set the processor offers.
+void BM_ResamplePassSet(benchmark::State& state) {
+  const std::vector<TPassSet> sets = PassSetsAvailable();
+  if (std::size_t(state.range(0)) >= sets.size()) {
+    state.SkipWithError("not offered by this processor");
+    return;
+  }
+  UsePassSet(sets[std::size_t(state.range(0))]);
+  const bool shrink = state.range(1) == 0;
+  state.SetLabel(shrink ? "shrink to 1500x1000" : "enlarge to 9000x6000");
+  TBitmap out(shrink ? 1500 : 9000, shrink ? 1000 : 6000);
+  for (auto _ : state) {
+    ResampleFiltered(Photo(), out, rfLanczos3);
+    benchmark::DoNotOptimize(out.Bits());
+  }
+  UsePassSet(std::nullopt);
+}
+BENCHMARK(BM_ResamplePassSet)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace pictavo

@@ -8,6 +8,7 @@
 #include "processing/image_proc.h"
 #include "processing/operation_args.h"
 #include "processing/operation_table.h"
+#include "processing/resample_stage.h"
 
 namespace pictavo {
 
@@ -85,14 +86,9 @@ std::string Flip(TOperationContext& ctx, const std::string& arg) {
 }
 
 std::string Resample(TOperationContext& ctx, const std::string& arg) {
-  std::string size, filterName;
-  bool hasFilter = false;
-  SplitOnce(arg, ':', size, filterName, hasFilter);
   std::int32_t w = 0, h = 0;
   TResampleFilter filter = rfNone;
-  if (auto e = ParseSize(size, true, w, h); !e.empty()) return e;
-  if (!hasFilter) return "expected WxH:FILTER, got \"" + arg + "\"";
-  if (auto e = ParseFilter(filterName, filter); !e.empty()) return e;
+  if (auto e = ParseResample(arg, w, h, filter); !e.empty()) return e;
   const TBitmap& img = ctx.View.Image();
   if (!ResampleTargetSize(img.Width(), img.Height(), w, h)) return kTooLarge;
   TScriptProc(ctx).Proc.Resample(w, h, filter);
@@ -235,7 +231,7 @@ const std::vector<TOperation>& CoreOperations() {
       {"--resample", "WxH:FILTER",
        "scale to W x H (-1 for one side keeps the aspect); FILTER: none, triangle, hermite, bell, bspline, "
        "lanczos3, mitchell",
-       Resample},
+       Resample, StreamResample},
       {"--resize-canvas", "WxH", "change the canvas size, keeping the top-left corner", ResizeCanvas},
       {"--crop", "X,Y,W,H", "keep only the rectangle at X,Y of W x H pixels", Crop},
       {"--negative", nullptr, "invert every colour", Negative, StreamFixed<NegateKernel>},

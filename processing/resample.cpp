@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "processing/resample_passes.h"
+#include "processing/resample_engine.h"
 
 namespace pictavo {
 
@@ -71,8 +71,10 @@ void FilterRows(int channels, const std::vector<const std::uint8_t*>& src, std::
         std::memcpy(dst[std::size_t(y)] + std::size_t(channels) * std::size_t(x), src[0], std::size_t(channels));
     return;
   }
-  FilterPasses(channels, src.data(), w, h, dst.data(), W, H, MakeTapTable(BuildContributors(w, W, filter)),
-               MakeTapTable(BuildContributors(h, H, filter)), progress);
+  TResampleEngine engine(channels, w, h, W, H, filter);
+  const auto pull = [&](std::int32_t first, std::int32_t) { return src.data() + first; };
+  const auto done = [&](std::int32_t y) { progress.Report(int(double(y + 1) * 100 / (double(H) + 0.5))); };
+  for (std::int32_t y = 0; y < H;) y += engine.NextBand(dst.data() + y, pull, done);
 }
 
 template <typename Image>
@@ -136,26 +138,35 @@ void ResampleMask(const TImageMask& source, TImageMask& dest, TResampleFilter fi
                 dest.Width(), dest.Height(), filter, {});
 }
 
+std::vector<std::int32_t> StretchColumns(std::int32_t w, std::int32_t W) {
+  // Each destination pixel takes the source pixel under its centre.
+  std::vector<std::int32_t> column(static_cast<std::size_t>(std::max(W, 0)));
+  for (std::int32_t x = 0; x < W; ++x) column[std::size_t(x)] = StretchSource(x, w, W);
+  return column;
+}
+
+void StretchRow(const std::uint8_t* source, std::uint8_t* dest, TPixelFormat format,
+                const std::vector<std::int32_t>& columns) {
+  const std::size_t W = columns.size();
+  if (format == pxRgb24) {
+    for (std::size_t x = 0; x < W; ++x) std::memcpy(dest + 3 * x, source + 3 * std::size_t(columns[x]), 3);
+    return;
+  }
+  std::memset(dest, 0, (W + 7) / 8);
+  for (std::size_t x = 0; x < W; ++x) {
+    const std::int32_t sx = columns[x];
+    if (source[sx >> 3] & (0x80 >> (sx & 7))) dest[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+  }
+}
+
 void StretchPlain(const TBitmap& source, TBitmap& dest) {
   const std::int32_t w = source.Width(), h = source.Height(), W = dest.Width(), H = dest.Height();
   TBitmap out(0, 0, source.PixelFormat());
   out.SetSize(W, H);
   if (w > 0 && h > 0) {
-    // Each destination pixel takes the source pixel under its centre.
-    std::vector<std::int32_t> column(static_cast<std::size_t>(W));
-    for (std::int32_t x = 0; x < W; ++x) column[std::size_t(x)] = std::int32_t((2 * std::int64_t(x) + 1) * w / (2 * std::int64_t(W)));
-    for (std::int32_t y = 0; y < H; ++y) {
-      const std::uint8_t* s = source.RowStart(std::int32_t((2 * std::int64_t(y) + 1) * h / (2 * std::int64_t(H))));
-      std::uint8_t* d = out.RowStart(y);
-      if (source.PixelFormat() == pxRgb24) {
-        for (std::int32_t x = 0; x < W; ++x) std::memcpy(d + 3 * std::size_t(x), s + 3 * std::size_t(column[std::size_t(x)]), 3);
-      } else {
-        for (std::int32_t x = 0; x < W; ++x) {
-          const std::int32_t sx = column[std::size_t(x)];
-          if (s[sx >> 3] & (0x80 >> (sx & 7))) d[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
-        }
-      }
-    }
+    const std::vector<std::int32_t> columns = StretchColumns(w, W);
+    for (std::int32_t y = 0; y < H; ++y)
+      StretchRow(source.RowStart(StretchSource(y, h, H)), out.RowStart(y), source.PixelFormat(), columns);
   }
   out.Modified = dest.Modified;
   dest = std::move(out);

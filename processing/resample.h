@@ -42,6 +42,15 @@ void ResampleFiltered(const TBitmap& source, TBitmap& dest, TResampleFilter filt
 // Nearest-neighbour stretch of the whole source onto the whole of `dest`, which takes the
 // source's pixel format and keeps its size.
 void StretchPlain(const TBitmap& source, TBitmap& dest);
+// Its pieces, a row at a time: the source position under the centre of destination
+// position i when n positions become N, the source column of each destination column,
+// and one row of pxRgb24 or pxMono1 pixels.
+inline std::int32_t StretchSource(std::int32_t i, std::int32_t n, std::int32_t N) {
+  return std::int32_t((2 * std::int64_t(i) + 1) * n / (2 * std::int64_t(N)));
+}
+std::vector<std::int32_t> StretchColumns(std::int32_t w, std::int32_t W);
+void StretchRow(const std::uint8_t* source, std::uint8_t* dest, TPixelFormat format,
+                const std::vector<std::int32_t>& columns);
 // The filter resampler on an 8-bit mask as one channel; `dest` keeps its size.
 void ResampleMask(const TImageMask& source, TImageMask& dest, TResampleFilter filter);
 

@@ -3,39 +3,44 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
-#include "imageio/parallel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define PICTAVO_AVX2_PASSES 1
+#define PICTAVO_WIDE_PASSES 1
 #endif
 
 // Each instruction set's copy of the passes calls only its own functions, so how a vector
 // is passed between functions compiled for different sets never matters.
 #pragma GCC diagnostic ignored "-Wpsabi"
+// GCC 12 takes the undefined upper half _mm512_cvtepi32_pd starts from for a read of an
+// uninitialised value.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace pictavo {
 
 namespace {
 
-// Four doubles side by side: four source rows in pass 1, four neighbouring values of one
-// row in pass 2. Sums stay per lane, so every lane adds its terms in list order.
+typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
+
+// Any processor, four doubles a vector: four source rows side by side in pass 1, four
+// neighbouring values of one row in pass 2. Sums stay per lane, so every lane adds its
+// terms in list order. The bytes are widened by a shuffle and converted by generic code.
+namespace baseline {
 constexpr int kLanes = 4;
 typedef double TLanes __attribute__((vector_size(kLanes * sizeof(double))));
-typedef std::uint8_t TBytes32 __attribute__((vector_size(32)));
-typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
-typedef std::int32_t TLaneInts __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
-
-// Any processor: the bytes are widened by a shuffle and converted by generic vector code.
-namespace baseline {
 struct TLaneOps {
   template <int G>
   static TLanes ToLanes(TBytes16 b) {
+    typedef std::int32_t TInts __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
     constexpr int z = 16, k = 4 * G;
     const TBytes16 wide =
         __builtin_shufflevector(b, TBytes16{}, k, z, z, z, k + 1, z, z, z, k + 2, z, z, z, k + 3, z, z, z);
-    TLaneInts ints;
+    TInts ints;
     std::memcpy(&ints, &wide, sizeof ints);
     return __builtin_convertvector(ints, TLanes);
   }
@@ -43,15 +48,18 @@ struct TLaneOps {
 #include "processing/resample_lanes.inc"
 }  // namespace baseline
 
-#ifdef PICTAVO_AVX2_PASSES
+#ifdef PICTAVO_WIDE_PASSES
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
-// Processors with 256-bit vectors: one widening and one conversion instruction.
+// Processors with 256-bit vectors: the same four doubles, one widening and one
+// conversion instruction.
 namespace avx2 {
+constexpr int kLanes = 4;
+typedef double TLanes __attribute__((vector_size(kLanes * sizeof(double))));
 struct TLaneOps {
   template <int G>
   static TLanes ToLanes(TBytes16 b) {
@@ -62,25 +70,47 @@ struct TLaneOps {
 }  // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#endif
+// Processors with 512-bit vectors: eight doubles, so eight rows in pass 1. These can
+// multiply and add in one step, which rounds once instead of twice: the file is compiled
+// without contraction so every sum stays the same as the other sets'.
+namespace avx512 {
+constexpr int kLanes = 8;
+typedef double TLanes __attribute__((vector_size(kLanes * sizeof(double))));
+struct TLaneOps {
+  template <int G>
+  static TLanes ToLanes(TBytes16 b) {
+    return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm_srli_si128(__m128i(b), 8 * G)));
+  }
+};
+#include "processing/resample_lanes.inc"
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
 #endif
 
-bool forceBaseline = false;
-
-bool UseAvx2() {
-#ifdef PICTAVO_AVX2_PASSES
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && !forceBaseline;
-#else
-  return false;
-#endif
-}
+std::optional<TPassSet> forcedSet;
 
 }  // namespace
 
-void UseBaselinePasses(bool baseline) { forceBaseline = baseline; }
+std::vector<TPassSet> PassSetsAvailable() {
+  std::vector<TPassSet> sets{TPassSet::Baseline};
+#ifdef PICTAVO_WIDE_PASSES
+  if (__builtin_cpu_supports("avx2")) sets.push_back(TPassSet::Avx2);
+  if (__builtin_cpu_supports("avx512f")) sets.push_back(TPassSet::Avx512);
+#endif
+  return sets;
+}
+
+void UsePassSet(std::optional<TPassSet> set) { forcedSet = set; }
 
 TTapTable MakeTapTable(const std::vector<TContributorList>& lists) {
   TTapTable table;
@@ -99,20 +129,15 @@ TTapTable MakeTapTable(const std::vector<TContributorList>& lists) {
   return table;
 }
 
-void FilterPasses(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
-                  std::uint8_t* const* dest, std::int32_t W, std::int32_t H, const TTapTable& across,
-                  const TTapTable& down, const TWorkerProgress& progress) {
-  // The widest run of source rows one destination row reads sizes the rings.
-  std::int32_t span = 1;
-  for (std::size_t first = 0; first < down.Index.size(); first += std::size_t(down.Taps)) {
-    const auto [lo, hi] = std::minmax_element(down.Index.begin() + std::ptrdiff_t(first),
-                                              down.Index.begin() + std::ptrdiff_t(first + std::size_t(down.Taps)));
-    span = std::max(span, *hi - *lo + 1);
-  }
-#ifdef PICTAVO_AVX2_PASSES
-  if (UseAvx2()) return avx2::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
+const TPassFunctions& PassFunctions() {
+  static const TPassSet widest = PassSetsAvailable().back();
+  switch (forcedSet.value_or(widest)) {
+#ifdef PICTAVO_WIDE_PASSES
+    case TPassSet::Avx512: return avx512::kPasses;
+    case TPassSet::Avx2: return avx2::kPasses;
 #endif
-  baseline::Resample(channels, rows, w, h, dest, W, H, across, down, span, progress);
+    default: return baseline::kPasses;
+  }
 }
 
 }  // namespace pictavo

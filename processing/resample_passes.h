@@ -1,12 +1,13 @@
 #pragma once
-// The two filter passes of the resampler, run together row by row. However they are vectorised, each value is the
+// The two filter passes of the resampler. However they are vectorised, each value is the
 // sum of weight x source over its contributor list, added in list order in double
 // precision, then clamped to 0..255 and rounded halves to even.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "processing/resample.h"
-#include "processing/worker_progress.h"
 
 namespace pictavo {
 
@@ -19,15 +20,31 @@ struct TTapTable {
 };
 TTapTable MakeTapTable(const std::vector<TContributorList>& lists);
 
-// Both passes: `h` rows of `w` pixels of `channels` (1 or 3) bytes become the `H` rows of
-// `W` pixels of `dest`, filtered across with `across` (W positions) and down with `down`
-// (H positions); progress goes by destination row.
-void FilterPasses(int channels, const std::uint8_t* const* rows, std::int32_t w, std::int32_t h,
-                  std::uint8_t* const* dest, std::int32_t W, std::int32_t H, const TTapTable& across,
-                  const TTapTable& down, const TWorkerProgress& progress);
+// The passes compiled for one instruction set.
+struct TPassFunctions {
+  static constexpr int kMaxLanes = 8;
+  // Rows pass 1 filters together (at most kMaxLanes), and the bytes of its scratch per
+  // byte of a source row and per byte of a destination row.
+  int Lanes;
+  std::size_t ScratchPerByte, ScratchPerDestByte;
+  // Pass 1 for 1 and 3 channels: `count` rows (1 to Lanes) of `w` pixels from in[] become
+  // rows of `W` pixels in out[], filtered with `taps`; `scratch` holds the bytes that
+  // ScratchPerByte and ScratchPerDestByte ask for, aligned for the set's vectors.
+  void (*Horizontal[2])(const std::uint8_t* const* in, int count, std::uint8_t* const* out, std::int32_t w,
+                        std::int32_t W, const TTapTable& taps, void* scratch);
+  // Pass 2 for one row: `length` bytes of out from the n rows taps[], weighted by weight[].
+  void (*Vertical)(const std::uint8_t* const* taps, const double* weight, std::int32_t n, std::size_t length,
+                   std::uint8_t* out);
+};
+// The passes for the widest set the processor offers, or the one a test chose.
+const TPassFunctions& PassFunctions();
 
-// Tests run the passes both ways: with the instruction set the processor offers, and with
-// the baseline code every processor runs.
-void UseBaselinePasses(bool baseline);
+// The instruction sets the passes are compiled for, from the one every processor runs to
+// the widest.
+enum class TPassSet { Baseline, Avx2, Avx512 };
+// The sets this processor runs, Baseline first.
+std::vector<TPassSet> PassSetsAvailable();
+// Tests run the passes with each set; std::nullopt goes back to the widest.
+void UsePassSet(std::optional<TPassSet> set);
 
 }  // namespace pictavo

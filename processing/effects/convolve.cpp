@@ -18,12 +18,7 @@ class TPaddedRow {
  public:
   explicit TPaddedRow(std::int32_t width) : bytes_(std::size_t(width + 2) * 3) {}
   void Load(const TBitmap& bmp, std::int32_t y, const TRect& r) {
-    const std::uint8_t* src = bmp.RowStart(y);
-    const std::int32_t left = std::max(r.Left - 1, 0);
-    const std::int32_t right = std::min(r.Right, bmp.Width() - 1);
-    std::memcpy(bytes_.data(), src + 3 * left, 3);
-    std::memcpy(bytes_.data() + 3, src + 3 * r.Left, std::size_t(r.Width()) * 3);
-    std::memcpy(bytes_.data() + 3 * (std::size_t(r.Width()) + 1), src + 3 * right, 3);
+    PadRow(bmp.RowStart(y), r.Left, r.Width(), bmp.Width(), bytes_.data());
   }
   // The first byte of the region's first pixel.
   const std::uint8_t* Center() const { return bytes_.data() + 3; }
@@ -31,37 +26,29 @@ class TPaddedRow {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The nine coefficients in the accumulator's type.
-template <typename Acc>
-using TCoefficients = std::array<Acc, 9>;
-
-template <typename Acc>
-TCoefficients<Acc> CoefficientsOf(const TConvolutionFilter& f) {
-  TCoefficients<Acc> c;
-  for (int i = 0; i < 9; ++i) c[i] = Acc(f.Coefficients[i]);
-  return c;
-}
-
 // Convolves one row of the region. Divide is false for divisor 1, which saves the
-// division in the most common presets. The quotient goes through double, which the
-// processor divides several at a time: for sums and divisors of this size the truncated
-// double quotient is exactly the integer one.
+// division in the most common presets. The quotient goes through floating point, which
+// the processor divides several at a time: the truncated quotient is exactly the integer
+// one as long as sum and divisor together stay below 2^24 (float, for 16-bit sums) or
+// 2^53 (double).
 template <typename Acc, bool Divide>
-[[gnu::always_inline]] inline void ConvolveRow(const TCoefficients<Acc>& c, Acc divisor, const std::uint8_t* above,
+[[gnu::always_inline]] inline void ConvolveRow(const std::array<Acc, 9>& c, Acc divisor, const std::uint8_t* above,
                                                const std::uint8_t* here, const std::uint8_t* below,
                                                std::uint8_t* out, std::int32_t bytes) {
-  const double d = double(divisor);
+  using TQuotient = std::conditional_t<sizeof(Acc) == 2, float, double>;
+  const TQuotient d = TQuotient(divisor);
   for (std::int32_t i = 0; i < bytes; ++i) {
     Acc sum = c[0] * Acc(above[i - 3]) + c[1] * Acc(above[i]) + c[2] * Acc(above[i + 3]) + c[3] * Acc(here[i - 3]) +
               c[4] * Acc(here[i]) + c[5] * Acc(here[i + 3]) + c[6] * Acc(below[i - 3]) + c[7] * Acc(below[i]) +
               c[8] * Acc(below[i + 3]);
-    if constexpr (Divide) sum = Acc(double(sum) / d);
+    if constexpr (Divide) sum = Acc(TQuotient(sum) / d);
     out[i] = std::uint8_t(sum < 0 ? 0 : sum > 255 ? 255 : sum);
   }
 }
 
-// The row loop of 32-bit sums, which every preset uses, is compiled for the baseline
-// processor and for one with 256-bit integer vectors (twice as fast); the loader picks.
+// The row loops of 16-bit sums, which every preset uses, and of 32-bit ones are compiled
+// for the baseline processor and for one with 256-bit integer vectors (twice as fast);
+// the loader picks.
 #if defined(__x86_64__) && defined(__clang__)
 #define PICTAVO_CONVOLVE_CLONES __attribute__((target_clones("avx2", "default")))
 #elif defined(__x86_64__) && defined(__GNUC__)
@@ -70,11 +57,34 @@ template <typename Acc, bool Divide>
 #define PICTAVO_CONVOLVE_CLONES
 #endif
 
-PICTAVO_CONVOLVE_CLONES void ConvolveNarrowRow(const TCoefficients<std::int32_t>& c, std::int32_t divisor,
+PICTAVO_CONVOLVE_CLONES void ConvolveShortRow(const std::array<std::int16_t, 9>& c, std::int16_t divisor,
+                                              bool divide, const std::uint8_t* above, const std::uint8_t* here,
+                                              const std::uint8_t* below, std::uint8_t* out, std::int32_t bytes) {
+  if (divide) ConvolveRow<std::int16_t, true>(c, divisor, above, here, below, out, bytes);
+  else ConvolveRow<std::int16_t, false>(c, divisor, above, here, below, out, bytes);
+}
+
+PICTAVO_CONVOLVE_CLONES void ConvolveNarrowRow(const std::array<std::int32_t, 9>& c, std::int32_t divisor,
                                                bool divide, const std::uint8_t* above, const std::uint8_t* here,
                                                const std::uint8_t* below, std::uint8_t* out, std::int32_t bytes) {
   if (divide) ConvolveRow<std::int32_t, true>(c, divisor, above, here, below, out, bytes);
   else ConvolveRow<std::int32_t, false>(c, divisor, above, here, below, out, bytes);
+}
+
+// Sums fit 32 bits when no coefficient exceeds this; filter files may hold any value.
+constexpr std::int64_t kMaxNarrowCoefficient = std::numeric_limits<std::int32_t>::max() / (9 * 255);
+
+// Every partial sum fits 16 bits and the float quotient is exact: the presets' case.
+bool FitsShortSums(const TConvolutionFilter& f) {
+  std::int64_t reach = 0;
+  for (std::int32_t c : f.Coefficients) reach += std::llabs(std::int64_t(c));
+  return reach * 255 <= std::numeric_limits<std::int16_t>::max() && std::llabs(std::int64_t(f.Divisor)) <= 255;
+}
+
+bool NeedsWideSums(const TConvolutionFilter& f) {
+  for (std::int32_t c : f.Coefficients)
+    if (std::llabs(std::int64_t(c)) > kMaxNarrowCoefficient) return true;
+  return false;
 }
 
 // The fewest rows a band may have: each band reads two rows beyond its own.
@@ -100,11 +110,7 @@ std::vector<TBandEdges> BandEdges(const TBitmap& bmp, const TRect& r) {
   return edges;
 }
 
-template <typename Acc, bool Divide>
-void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& r,
-                    const TWorkerProgress& progress) {
-  const TCoefficients<Acc> coefficients = CoefficientsOf<Acc>(filter);
-  const Acc divisor = filter.Divisor == 0 ? 1 : filter.Divisor;
+void ConvolveRegion(TBitmap& bmp, const TConvolver& convolver, const TRect& r, const TWorkerProgress& progress) {
   const std::vector<TBandEdges> edges = BandEdges(bmp, r);
   ParallelRows(
       r.Top, r.Bottom,
@@ -121,12 +127,7 @@ void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect&
           if (y + 1 < end) below->Load(bmp, y + 1, r);
           else *below = band.Below;
           std::uint8_t* out = bmp.RowStart(y) + 3 * std::size_t(r.Left);
-          if constexpr (std::is_same_v<Acc, std::int32_t>)
-            ConvolveNarrowRow(coefficients, divisor, Divide, above->Center(), here->Center(), below->Center(), out,
-                              r.Width() * 3);
-          else
-            ConvolveRow<Acc, Divide>(coefficients, divisor, above->Center(), here->Center(), below->Center(), out,
-                                     r.Width() * 3);
+          convolver.Row(above->Center(), here->Center(), below->Center(), out, r.Width());
           std::swap(above, here);
           std::swap(here, below);
           done(y);
@@ -135,30 +136,40 @@ void ConvolveRegion(TBitmap& bmp, const TConvolutionFilter& filter, const TRect&
       [&](std::int64_t y) { progress.RowDone(y - r.Top, r.Height()); }, MinBandRows(r));
 }
 
-// Sums fit 32 bits when no coefficient exceeds this; filter files may hold any value.
-constexpr std::int64_t kMaxNarrowCoefficient = std::numeric_limits<std::int32_t>::max() / (9 * 255);
+}  // namespace
 
-bool NeedsWideSums(const TConvolutionFilter& f) {
-  for (std::int32_t c : f.Coefficients)
-    if (std::llabs(std::int64_t(c)) > kMaxNarrowCoefficient) return true;
-  return false;
+void PadRow(const std::uint8_t* row, std::int32_t left, std::int32_t width, std::int32_t rowWidth,
+            std::uint8_t* padded) {
+  std::memcpy(padded, row + 3 * std::max(left - 1, 0), 3);
+  std::memcpy(padded + 3, row + 3 * left, std::size_t(width) * 3);
+  std::memcpy(padded + 3 * (std::size_t(width) + 1), row + 3 * std::min(left + width, rowWidth - 1), 3);
 }
 
-}  // namespace
+TConvolver::TConvolver(const TConvolutionFilter& filter)
+    : sums_(FitsShortSums(filter) ? 16 : NeedsWideSums(filter) ? 64 : 32), divide_(filter.Divisor != 0 && filter.Divisor != 1),
+      divisor_(filter.Divisor == 0 ? 1 : filter.Divisor) {
+  for (int i = 0; i < 9; ++i) {
+    short_[std::size_t(i)] = std::int16_t(filter.Coefficients[std::size_t(i)]);
+    narrow_[std::size_t(i)] = filter.Coefficients[std::size_t(i)];
+    wideCoefficients_[std::size_t(i)] = filter.Coefficients[std::size_t(i)];
+  }
+}
+
+void TConvolver::Row(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
+                     std::uint8_t* out, std::int32_t width) const {
+  const std::int32_t bytes = 3 * width;
+  if (sums_ == 16) ConvolveShortRow(short_, std::int16_t(divisor_), divide_, above, here, below, out, bytes);
+  else if (sums_ == 32) ConvolveNarrowRow(narrow_, divisor_, divide_, above, here, below, out, bytes);
+  else if (divide_) ConvolveRow<std::int64_t, true>(wideCoefficients_, divisor_, above, here, below, out, bytes);
+  else ConvolveRow<std::int64_t, false>(wideCoefficients_, divisor_, above, here, below, out, bytes);
+}
 
 void Convolve3x3(TBitmap& bmp, const TConvolutionFilter& filter, const TRect& region,
                  const TWorkerProgress& progress) {
   if (!IsRgb24(bmp)) return;
   const TRect r = ClampRect(region, bmp.Width(), bmp.Height());
   if (r.Empty()) return;
-  const bool divide = filter.Divisor != 0 && filter.Divisor != 1;
-  if (NeedsWideSums(filter)) {
-    if (divide) ConvolveRegion<std::int64_t, true>(bmp, filter, r, progress);
-    else ConvolveRegion<std::int64_t, false>(bmp, filter, r, progress);
-  } else {
-    if (divide) ConvolveRegion<std::int32_t, true>(bmp, filter, r, progress);
-    else ConvolveRegion<std::int32_t, false>(bmp, filter, r, progress);
-  }
+  ConvolveRegion(bmp, TConvolver(filter), r, progress);
 }
 
 }  // namespace pictavo

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "imageio/stream.h"
+#include "processing/effects/convolve_stage.h"
 #include "processing/effects/effect_arguments.h"
 #include "processing/effects/filter_file.h"
 #include "processing/effects/fourier_image.h"
@@ -86,7 +87,7 @@ std::string ApplyFftFilter(TOperationContext& ctx, const std::string& arg) {
 const std::vector<TOperation>& EffectOperations() {
   static const std::vector<TOperation> table = {
       {"--convolve", "FILTER", "3x3 convolution: a preset (blur, edges, \"high pass 1\" ...) or c0,...,c8/divisor",
-       ApplyConvolve},
+       ApplyConvolve, StreamConvolve},
       {"--filter-file", "F.flt", "3x3 convolution with the filter stored in a .flt file", ApplyFilterFile},
       {"--bump-map", "X,Y,W,H[:R,G,B[:PERCENT]]",
        "lit relief: light at X,Y over WxH (auto: centred), white, PERCENT of the image kept (0)", ApplyBumpMap},

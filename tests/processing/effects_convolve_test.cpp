@@ -57,6 +57,26 @@ TEST(Convolve3x3, MatchesTheDirectSumForPresetsAndExtremeCoefficients) {
     }
 }
 
+TEST(Convolve3x3, SumsAtTheEdgeOfSixteenBits) {
+  // The presets sum in 16 bits and divide in float: filters just inside and just outside
+  // that reach, on white (the largest sums), on flat gray (whole-number quotients, which a
+  // rounded quotient could miss by one) and on a pattern.
+  const TConvolutionFilter filters[] = {
+      {{16, 16, 16, 16, 16, 16, 16, 16, 0}, 255},    {{16, 16, 16, 16, 16, 16, 16, 16, 1}, 255},
+      {{-16, -16, -16, -16, 0, -16, -16, -16, -16}, -128}, {{0, 0, 0, 0, 127, 0, 0, 0, 1}, 256},
+      {{0, 0, 0, 0, 128, 0, 0, 0, 0}, 128},          {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16},
+      {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 9},              {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 7}};
+  TBitmap white(4, 3), gray(4, 3);
+  white.Fill(RgbColor(255, 255, 255));
+  gray.Fill(RgbColor(93, 17, 201));
+  for (const TConvolutionFilter& f : filters)
+    for (const TBitmap& source : {white, gray, test::PatternBitmap(9, 7, 2)}) {
+      TBitmap bmp = source;
+      Convolve3x3(bmp, f, WholeImage(bmp));
+      ASSERT_EQ(bmp, ReferenceConvolve(source, f, WholeImage(source))) << "divisor " << f.Divisor;
+    }
+}
+
 TEST(Convolve3x3, PresetsOnASingleWhitePixelAndAFlatImage) {
   TBitmap dot(5, 5);
   dot.SetPixel(2, 2, {255, 255, 255});

@@ -116,10 +116,10 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
         maskBytes.push_back(std::uint8_t(random()));
         mask.Row(y)[x] = maskBytes.back();
       }
-    for (const bool baseline : {false, true}) {
+    for (const TPassSet set : PassSetsAvailable()) {
       for (int f = rfTriangle; f < kResampleFilterCount; ++f) {
         const auto filter = TResampleFilter(f);
-        UseBaselinePasses(baseline);
+        UsePassSet(set);
         TBitmap dst(c.W, c.H);
         ResampleFiltered(src, dst, filter);
         const auto want = PlainResample(bytes, c.w, c.h, c.W, c.H, 3, filter);
@@ -129,7 +129,7 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
         for (std::int32_t y = 0; y < c.H; ++y) {
           ASSERT_EQ(std::vector<std::uint8_t>(dst.RowStart(y), dst.RowStart(y) + 3 * c.W),
                     std::vector<std::uint8_t>(want.begin() + 3 * y * c.W, want.begin() + 3 * (y + 1) * c.W))
-              << FilterEntry(filter).Name << (baseline ? " baseline " : " ") << c.w << "x" << c.h << " -> " << c.W << "x" << c.H << " row " << y;
+              << FilterEntry(filter).Name << " set " << int(set) << " " << c.w << "x" << c.h << " -> " << c.W << "x" << c.H << " row " << y;
           ASSERT_EQ(std::vector<std::uint8_t>(scaled.Row(y), scaled.Row(y) + c.W),
                     std::vector<std::uint8_t>(wantMask.begin() + y * c.W, wantMask.begin() + (y + 1) * c.W))
               << "mask " << FilterEntry(filter).Name << " " << c.w << "x" << c.h << " row " << y;
@@ -137,7 +137,7 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
       }
     }
   }
-  UseBaselinePasses(false);
+  UsePassSet(std::nullopt);
 }
 
 TEST(Resample, SumsRoundHalvesToEven) {
