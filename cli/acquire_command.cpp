@@ -1,5 +1,6 @@
 #include "cli/acquire_command.h"
 
+#include "platform/twain/sane_library.h"
 #include "platform/twain/source_manager.h"
 #include "scanner/image_acquire.h"
 #include "scanner/twain_fields.h"
@@ -42,7 +43,9 @@ int AcquireCommand(const std::vector<std::string>& args, std::ostream&, std::ost
   }
   if (outPath.empty()) return Usage(err, "needs an output file");
   if (!source.empty() && !twain.SelectSourceByName(source)) {
-    err << "pictavo-cli: acquire: no source named \"" << source << "\"\n";
+    err << "pictavo-cli: acquire: no source named \"" << source << "\"";
+    if (const std::string& why = twain::Sane().Error; !why.empty()) err << "; " << why;
+    err << "\n";
     return 1;
   }
   for (const std::string& f : fields) {

@@ -68,6 +68,36 @@ const std::array<TModeEntry, 128>& ModeTable() {
   return table;
 }
 
+// Two vertical codes at once, indexed by the next 12 bits: vertical codes are nearly all
+// the codes of a page and most are 1 or 3 bits long, so one lookup usually serves two of
+// them and the chain from one lookup to the next (load, length, shift) is paid half as
+// often. First is 0 when the bits do not start with a vertical code, Both is 0 when no
+// second vertical code ends within the 12 bits, else the two codes' length together.
+constexpr int kPairBits = 12;
+struct TVerticalPair {
+  std::uint8_t First = 0;
+  std::int8_t FirstOffset = 0;
+  std::uint8_t Both = 0;
+  std::int8_t SecondOffset = 0;
+};
+
+const std::array<TVerticalPair, 1 << kPairBits>& VerticalPairs() {
+  static const std::array<TVerticalPair, 1 << kPairBits> table = [] {
+    const auto& modes = ModeTable();
+    std::array<TVerticalPair, 1 << kPairBits> t{};
+    for (std::uint32_t i = 0; i < t.size(); ++i) {
+      const TModeEntry& a = modes[i >> (kPairBits - 7)];
+      if (!a.Vertical) continue;
+      t[i] = {a.Length, a.Offset, 0, 0};
+      const TModeEntry& b = modes[((i << a.Length) & (t.size() - 1)) >> (kPairBits - 7)];
+      if (b.Vertical && a.Length + b.Length <= kPairBits)
+        t[i] = {a.Length, a.Offset, std::uint8_t(a.Length + b.Length), b.Offset};
+    }
+    return t;
+  }();
+  return table;
+}
+
 std::uint8_t ReverseBits(std::uint8_t b) {
   b = std::uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = std::uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
@@ -121,8 +151,34 @@ std::int64_t ReadRun(TFaxBitReader& in, const TRunTable& table) {
   return -1;
 }
 
+// The changes of the row being decoded go through a bare pointer that the decoding loops
+// keep in a register. Damaged data can hold more changes than the row has pixels (a left
+// vertical code may land on a0 again), so the loops make room before each code.
+struct TChangeOut {
+  std::int32_t* At;
+  std::int32_t* Roomy;  // three more changes fit while At is not past this
+  // The row's pixels, 64 a word, first pixel highest: each change flips its word from its
+  // pixel on (one word past the row takes changes at its end). Marking as the changes
+  // come keeps the stores among the decoding loop's work instead of a loop of their own.
+  std::uint64_t* Words;
+};
+
+TChangeOut RoomFor(std::vector<std::int32_t>& store, std::size_t used, std::uint64_t* words) {
+  if (store.size() < used + 3) store.resize(std::max<std::size_t>(2 * store.size(), 64));
+  return {store.data() + used, store.data() + store.size() - 3, words};
+}
+
+[[gnu::noinline]] TChangeOut MoreRoom(std::vector<std::int32_t>& store, const TChangeOut& out) {
+  return RoomFor(store, std::size_t(out.At - store.data()), out.Words);
+}
+
+inline void Put(TChangeOut& out, std::int32_t change) {
+  *out.At++ = change;
+  out.Words[change >> 6] ^= ~std::uint64_t(0) >> (change & 63);
+}
+
 // One row of runs; nullptr, or why the row failed.
-const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& cur, std::int32_t width) {
+const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& store, TChangeOut& out, std::int32_t width) {
   const TRunTable* tables = RunTables().data();
   std::int64_t a0 = 0;
   int color = 0;
@@ -136,7 +192,7 @@ const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& cur, std::int
         break;
       case rkEol:
         in.Skip(e.Length);
-        if (a0 == 0 && cur.empty() && !makeupPending) break;
+        if (a0 == 0 && out.At == store.data() + 1 && !makeupPending) break;
         return nullptr;  // the rest of the row keeps the current colour
       case rkMakeup:
         in.Skip(e.Length);
@@ -147,7 +203,8 @@ const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& cur, std::int
         in.Skip(e.Length);
         a0 += e.Run;
         makeupPending = false;
-        cur.push_back(CutToRow(a0, width));
+        if (out.At > out.Roomy) out = MoreRoom(store, out);
+        Put(out, CutToRow(a0, width));
         color ^= 1;
         break;
     }
@@ -155,113 +212,148 @@ const char* Decode1D(TFaxBitReader& in, std::vector<std::int32_t>& cur, std::int
   return nullptr;
 }
 
-// One row coded against the reference row `ref`, which ends in three sentinels equal to
-// the width; nullptr, or why the row failed.
-const char* Decode2D(TFaxBitReader& in, const std::int32_t* ref, std::vector<std::int32_t>& cur, std::int32_t width) {
-  const auto& modes = ModeTable();
+// One row coded against the reference row `ref`, which has -1 before its first change and
+// three sentinels equal to the width after its last; nullptr, or why the row failed. The
+// loop's state lives in locals so that it stays in registers: vertical codes, nearly all
+// the codes of a page, take the short path at the top.
+const char* Decode2D(TFaxBitReader& reader, const std::int32_t* ref, std::vector<std::int32_t>& store,
+                     TChangeOut& changes, std::int32_t width) {
+  const TModeEntry* modes = ModeTable().data();
+  const TVerticalPair* pairs = VerticalPairs().data();
   const TRunTable* tables = RunTables().data();
+  TChangeOut out = changes;
+  // The reader whose address never escapes, so it stays in registers; the slower paths
+  // hand it to their functions through `reader`.
+  TFaxBitReader in = reader;
   std::int64_t a0 = -1;
-  int color = 0;
-  std::size_t bi = 0;
+  std::int64_t floor = 0;  // where the next change may lie: a0, but 0 before the first
+  // b1 = ref[bi]: the first change on the reference row right of a0 whose colour is not
+  // a0's. The reference row's changes alternate in colour starting with black at index
+  // 0, so a0's colour is bi's parity and the candidates are every second change. The
+  // row's changes never go backwards, so b1 only moves right except after a code left of
+  // it (below); the sentinels end the walk.
+  std::ptrdiff_t bi = 0;
+  const char* error = nullptr;
+  // A vertical code's change a1: false, with the error, when it lies outside the row.
+  const auto takeVertical = [&](std::int64_t a1) {
+    if (std::uint64_t(a1 - floor) > std::uint64_t(width - floor)) {
+      error = "fax vertical mode outside the row";
+      return false;
+    }
+    Put(out, std::int32_t(a1));
+    a0 = floor = a1;
+    // The colour changes: the candidates are the other parity. Every one left of b1 but
+    // its neighbour lies at or left of the old a0, so a1 left of b1 can bring b1 back by
+    // that one at most. A branch, not arithmetic: it is nearly never taken, and
+    // predicting it lets the next b1 load start before a1 is known.
+    ++bi;
+    if (ref[bi - 2] > a1) [[unlikely]]
+      bi -= 2;
+    return true;
+  };
   while (a0 < width) {
-    if (in.AtEnd()) return "fax data ended inside a row";
-    // b1: the first change on the reference row right of a0 whose colour is not a0's.
-    // Changes alternate in colour, so from the first of the right colour every second one
-    // is; the sentinels end the walk.
-    while (bi > 0 && ref[bi - 1] > a0) --bi;
-    bi += (bi & 1) ^ std::size_t(color);
+    if (out.At > out.Roomy) out = MoreRoom(store, out);
     while (ref[bi] <= a0) bi += 2;
-    const std::int64_t b1 = ref[bi];
-    const std::int64_t b2 = ref[bi + 1];
-    const TModeEntry& m = modes[in.Peek() >> (32 - 7)];
-    const std::int64_t start = std::max<std::int64_t>(a0, 0);
-    // Most codes of a page are vertical modes; they share one path so that which of
-    // them comes next costs no branch.
-    if (m.Vertical) {
-      in.Skip(m.Length);
-      const std::int64_t a1 = b1 + m.Offset;
-      if (a1 < start || a1 > width) return "fax vertical mode outside the row";
-      cur.push_back(std::int32_t(a1));
-      a0 = a1;
-      color ^= 1;
+    const std::uint32_t bits = in.Peek();
+    // Past the end of the data the bits read as zero, which no vertical code is, so the
+    // end is looked for on the other path only.
+    if (const TVerticalPair p = pairs[bits >> (32 - kPairBits)]; p.First) {
+      if (!takeVertical(ref[bi] + p.FirstOffset)) {
+        in.Skip(p.First);
+        break;
+      }
+      // The row may end at the first; the second then belongs to the next row.
+      if (!p.Both || a0 >= width) {
+        in.Skip(p.First);
+        continue;
+      }
+      in.Skip(p.Both);
+      while (ref[bi] <= a0) bi += 2;
+      if (!takeVertical(ref[bi] + p.SecondOffset)) break;
       continue;
+    }
+    const TModeEntry& m = modes[bits >> (32 - 7)];
+    if (in.AtEnd()) {
+      error = "fax data ended inside a row";
+      break;
     }
     if (m.Mode < 0) {
       if (const auto afterEol = AfterEol(in)) {
         in = *afterEol;
-        return nullptr;  // the rest of the row keeps the current colour
+        break;  // the rest of the row keeps the current colour
       }
       in.Skip(1);
       continue;
     }
     in.Skip(m.Length);
-    if (m.Mode == fmExtension) return "uncompressed fax mode is not supported";
+    if (m.Mode == fmExtension) {
+      error = "uncompressed fax mode is not supported";
+      break;
+    }
     if (m.Mode == fmPass) {
-      a0 = b2;  // the colour runs on under the reference row's pair of changes
+      a0 = floor = ref[bi + 1];  // b2: the colour runs on under the reference row's pair of changes
       continue;
     }
     // Horizontal mode: a run of a0's colour and one of the other.
-    std::int64_t end = start;
-    for (int i = 0; i < 2; ++i) {
-      const std::int64_t run = ReadRun(in, tables[color ^ i]);
-      if (run < 0) return "fax horizontal mode without its two runs";
-      end += run;
-      cur.push_back(CutToRow(end, width));
+    reader = in;
+    const std::int64_t first = ReadRun(reader, tables[bi & 1]);
+    const std::int64_t second = first < 0 ? -1 : ReadRun(reader, tables[(bi & 1) ^ 1]);
+    in = reader;
+    if (second < 0) {
+      error = "fax horizontal mode without its two runs";
+      break;
     }
-    a0 = end;
+    Put(out, CutToRow(floor + first, width));
+    Put(out, CutToRow(floor + first + second, width));
+    a0 = floor = floor + first + second;
   }
-  return nullptr;
+  changes = out;
+  reader = in;
+  return error;
 }
 
 }  // namespace
 
 TFaxDecoder::TFaxDecoder(const TFaxOptions& options, const std::uint8_t* data, std::size_t size)
     : opt_(options), in_(InReadingOrder(options, data, size, reversed_), size) {
-  ref_ = {opt_.Width, opt_.Width, opt_.Width};
-  cur_.reserve(64);
-  words_.resize((std::size_t(std::max(opt_.Width, 0)) + 63) / 64);
+  ref_ = {-1, opt_.Width, opt_.Width, opt_.Width};
+  cur_.resize(std::size_t(std::max(opt_.Width, 0)) + 8);
+  cur_[0] = -1;
+  // One word past the row takes the changes at the row's end when it ends on a word.
+  words_.resize((std::size_t(std::max(opt_.Width, 0)) + 63) / 64 + 1);
 }
 
 void TFaxDecoder::WriteRow(std::uint8_t* row) {
   const std::int32_t width = opt_.Width;
-  std::uint64_t* words = words_.data();
-  const std::size_t count = words_.size();
-  // Every change flips the colour from its pixel to the end of the row: mark the changes,
-  // then each pixel's colour is the parity of the marks up to it, a prefix XOR within
-  // each word carried on from word to word (a row's changes never go backwards). The row
-  // starts white. Marking first and sweeping after keeps both loops free of branches
-  // that depend on the picture.
-  std::fill(words, words + count, 0);
-  for (const std::int32_t c : cur_)
-    if (c < width) words[c >> 6] ^= std::uint64_t(1) << (63 - (c & 63));
-  std::uint64_t black = 0;  // all ones while the colour reaching the next word is black
-  for (std::size_t k = 0; k < count; ++k) {
-    std::uint64_t x = words[k];
-    x ^= x >> 1;
-    x ^= x >> 2;
-    x ^= x >> 4;
-    x ^= x >> 8;
-    x ^= x >> 16;
-    x ^= x >> 32;
-    x ^= black;
-    black = 0 - (x & 1);
-    words[k] = ~x;
-  }
-  if (width & 63) words[count - 1] |= ~std::uint64_t(0) >> (width & 63);  // padding is white
+  const std::uint64_t* words = words_.data();
+  const std::size_t wordCount = words_.size() - 1;
+  // Every change flipped the colour from its pixel to the end of its word; the colour
+  // reaching a word is the parity of the flips before it. Each word's own flips end in
+  // its last bit, so the carry takes one XOR a word rather than waiting for the word
+  // before to be finished. The row starts white.
+  std::uint64_t black = 0;  // all ones while the colour reaching the word is black
+  const auto pixels = [&](std::size_t k) {
+    const std::uint64_t x = ~(words[k] ^ black);
+    black ^= 0 - (words[k] & 1);
+    return x;
+  };
+  if (wordCount == 0) return;
   const std::size_t bytes = (std::size_t(width) + 7) / 8;
-  std::size_t k = 0;
-  for (; 8 * k + 8 <= bytes; ++k) StoreBigEndian64(row + 8 * k, words[k]);
-  for (std::size_t b = 8 * k; b < bytes; ++b) row[b] = std::uint8_t(words[k] >> (56 - 8 * (b - 8 * k)));
+  const std::size_t last = wordCount - 1;
+  for (std::size_t k = 0; k < last; ++k) StoreBigEndian64(row + 8 * k, pixels(k));
+  const std::uint64_t tail = pixels(last) | (width & 63 ? ~std::uint64_t(0) >> (width & 63) : 0);  // padding is white
+  for (std::size_t b = 8 * last; b < bytes; ++b) row[b] = std::uint8_t(tail >> (56 - 8 * (b - 8 * last)));
 }
 
 bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
-  cur_.clear();
   // A copy the compiler can keep in registers while the row decodes.
   TFaxBitReader in = in_;
+  std::fill(words_.begin(), words_.end(), 0);
+  TChangeOut out = RoomFor(cur_, 1, words_.data());
   const char* error;
   if (opt_.Scheme == fsModifiedHuffman) {
     in.Seek((in.Position() + 7) & ~std::uint64_t(7));
-    error = Decode1D(in, cur_, opt_.Width);
+    error = Decode1D(in, cur_, out, opt_.Width);
   } else {
     const auto afterEol = AfterEol(in);
     if (afterEol) in = *afterEol;
@@ -272,16 +364,18 @@ bool TFaxDecoder::DecodeRow(std::uint8_t* row) {
       twoD = (in.Peek() >> 31) == 0;
       in.Skip(1);
     }
-    error = twoD ? Decode2D(in, ref_.data(), cur_, opt_.Width) : Decode1D(in, cur_, opt_.Width);
+    error = twoD ? Decode2D(in, ref_.data() + 1, cur_, out, opt_.Width) : Decode1D(in, cur_, out, opt_.Width);
   }
   in_ = in;
   if (error) {
     error_ = error;
     return false;
   }
+  // The row's changes become the next row's reference, with its sentinels.
+  if (out.At > out.Roomy) out = MoreRoom(cur_, out);
+  std::fill(out.At, out.At + 3, opt_.Width);
   WriteRow(row);
   std::swap(ref_, cur_);
-  ref_.insert(ref_.end(), 3, opt_.Width);
   return true;
 }
 

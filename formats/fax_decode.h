@@ -33,10 +33,11 @@ class TFaxDecoder {
   TFaxOptions opt_;
   std::vector<std::uint8_t> reversed_;  // the data with FillOrder 2 bytes turned round
   TFaxBitReader in_;
-  // Changing positions of the reference and current rows; the reference ends in three
-  // sentinels equal to the width.
+  // Changing positions of the reference and current rows, each after a -1; the reference
+  // ends in three sentinels equal to the width. The current row's store is used beyond
+  // its changes, so its size is its room, not its count.
   std::vector<std::int32_t> ref_, cur_;
-  // The row being written, 64 pixels a word, first pixel highest.
+  // The row being written, 64 pixels a word, first pixel highest, and one word spare.
   std::vector<std::uint64_t> words_;
   std::string error_;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/twain/sane_library.h"
+
 namespace pictavo::twain {
 
 namespace {
@@ -22,7 +24,7 @@ SANE_Word ToWord(const SANE_Option_Descriptor* d, double v) {
 }  // namespace
 
 const SANE_Option_Descriptor* TSaneOptions::Describe(int option) const {
-  return option < 0 ? nullptr : sane_get_option_descriptor(handle_, option);
+  return option < 0 ? nullptr : Sane().GetOptionDescriptor(handle_, option);
 }
 
 int TSaneOptions::Find(const char* name) const {
@@ -38,7 +40,7 @@ bool TSaneOptions::GetNumber(int option, double& value) const {
   if (!Numeric(d)) return false;
   // A vector option answers with all its words; the first is the one we use.
   std::vector<SANE_Word> words(std::size_t(d->size) / sizeof(SANE_Word));
-  if (sane_control_option(handle_, option, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD)
+  if (Sane().ControlOption(handle_, option, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD)
     return false;
   value = FromWord(d, words[0]);
   return true;
@@ -48,14 +50,14 @@ bool TSaneOptions::SetNumber(int option, double value) {
   const SANE_Option_Descriptor* d = Describe(option);
   if (!Numeric(d) || !SANE_OPTION_IS_SETTABLE(d->cap)) return false;
   SANE_Word w = ToWord(d, value);
-  return sane_control_option(handle_, option, SANE_ACTION_SET_VALUE, &w, nullptr) == SANE_STATUS_GOOD;
+  return Sane().ControlOption(handle_, option, SANE_ACTION_SET_VALUE, &w, nullptr) == SANE_STATUS_GOOD;
 }
 
 std::string TSaneOptions::GetText(int option) const {
   const SANE_Option_Descriptor* d = Describe(option);
   if (!d || d->type != SANE_TYPE_STRING || d->size <= 0) return {};
   std::vector<char> text(std::size_t(d->size) + 1, '\0');
-  if (sane_control_option(handle_, option, SANE_ACTION_GET_VALUE, text.data(), nullptr) != SANE_STATUS_GOOD) return {};
+  if (Sane().ControlOption(handle_, option, SANE_ACTION_GET_VALUE, text.data(), nullptr) != SANE_STATUS_GOOD) return {};
   return text.data();
 }
 
@@ -65,7 +67,7 @@ bool TSaneOptions::SetText(int option, const std::string& value) {
     return false;
   std::vector<char> text(value.begin(), value.end());
   text.resize(std::size_t(d->size), '\0');
-  return sane_control_option(handle_, option, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD;
+  return Sane().ControlOption(handle_, option, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD;
 }
 
 bool TSaneOptions::NumberRange(int option, double& min, double& max, double& step) const {

@@ -10,6 +10,7 @@
 #include <sane/saneopts.h>
 
 #include "platform/twain/sane_frames.h"
+#include "platform/twain/sane_library.h"
 #include "platform/twain/sane_options.h"
 #include "platform/twain/twain_values.h"
 #include "platform/twain/virtual_source.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr std::size_t kMaxScanBytes = std::size_t(1) << 31;
-
-bool SaneReady() {
-  static const bool ready = [] {
-    SANE_Int version = 0;
-    return sane_init(&version, nullptr) == SANE_STATUS_GOOD;
-  }();
-  return ready;
-}
 
 // SANE mode names by the pixel type they give.
 struct TModeWord {
@@ -69,7 +62,7 @@ class TSaneSource : public TDataSource {
 
   ~TSaneSource() override {
     StopScan();
-    sane_close(handle_);
+    Sane().Close(handle_);
   }
 
  protected:
@@ -86,7 +79,7 @@ class TSaneSource : public TDataSource {
   void StopScan() override {
     if (!worker_.joinable()) return;
     stop_ = true;
-    sane_cancel(handle_);
+    Sane().Cancel(handle_);
     worker_.join();
   }
 
@@ -189,14 +182,14 @@ class TSaneSource : public TDataSource {
     bool ok = true;
     for (bool last = false; ok && !last && !stop_;) {
       SANE_Parameters p;
-      ok = sane_start(handle_) == SANE_STATUS_GOOD && sane_get_parameters(handle_, &p) == SANE_STATUS_GOOD &&
+      ok = Sane().Start(handle_) == SANE_STATUS_GOOD && Sane().GetParameters(handle_, &p) == SANE_STATUS_GOOD &&
            p.bytes_per_line > 0;
       if (!ok) break;
       last = p.last_frame;
       frames.push_back({p.format, p.depth, p.pixels_per_line, p.bytes_per_line, 0, {}});
       ok = ReadFrame(frames.back());
     }
-    sane_cancel(handle_);
+    Sane().Cancel(handle_);
     TScannedPage page;
     if (ok && !stop_ && AssembleFrames(frames, page)) {
       page.XResolution = page.YResolution = dpi_;
@@ -210,7 +203,7 @@ class TSaneSource : public TDataSource {
     std::uint8_t buffer[64 * 1024];
     for (;;) {
       SANE_Int got = 0;
-      const SANE_Status status = sane_read(handle_, buffer, sizeof buffer, &got);
+      const SANE_Status status = Sane().Read(handle_, buffer, sizeof buffer, &got);
       if (status == SANE_STATUS_EOF) break;
       if (status != SANE_STATUS_GOOD || stop_ || f.Data.size() + std::size_t(got) > kMaxScanBytes) return false;
       f.Data.insert(f.Data.end(), buffer, buffer + got);
@@ -233,7 +226,7 @@ class TSaneSource : public TDataSource {
 
 std::unique_ptr<TDataSource> OpenDevice(const std::string& device, const TW_IDENTITY& identity) {
   SANE_Handle handle = nullptr;
-  if (sane_open(device.c_str(), &handle) != SANE_STATUS_GOOD) return nullptr;
+  if (Sane().Open(device.c_str(), &handle) != SANE_STATUS_GOOD) return nullptr;
   return std::make_unique<TSaneSource>(identity, handle);
 }
 
@@ -252,7 +245,7 @@ std::string UniqueName(const std::string& device, std::set<std::string>& taken) 
 std::vector<TSourceEntry> SaneSourceEntries() {
   std::vector<TSourceEntry> entries;
   const SANE_Device** devices = nullptr;
-  if (!SaneReady() || sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices) return entries;
+  if (!Sane().Error.empty() || Sane().GetDevices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || !devices) return entries;
   std::set<std::string> taken{kVirtualSourceName};
   for (const SANE_Device** d = devices; *d; ++d) {
     const auto text = [](const char* t) { return std::string(t ? t : ""); };
