@@ -1,5 +1,5 @@
 // GIF save of a 6000x4000 photo-like picture at 256 colours (quantizer and code emitter),
-// and the emitter and decoder on their own.
+// the quantizer's training and pixel mapping, and the emitter and decoder on their own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,18 +9,19 @@
 #include "formats/gif_decoder.h"
 #include "formats/gifemit.h"
 #include "formats/install.h"
+#include "formats/quantize.h"
 
 namespace pictavo {
 namespace {
 
 constexpr std::int32_t kWidth = 6000, kHeight = 4000;
 
-TBitmap PhotoLike() {
-  TBitmap bmp(kWidth, kHeight, pxRgb24);
+TBitmap PhotoLike(std::int32_t width = kWidth, std::int32_t height = kHeight) {
+  TBitmap bmp(width, height, pxRgb24);
   std::uint32_t state = 12345;
-  for (std::int32_t y = 0; y < kHeight; ++y) {
+  for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* p = bmp.RowStart(y);
-    for (std::int32_t x = 0; x < kWidth; ++x, p += 3) {
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
       state = state * 1664525u + 1013904223u;
       const int grain = int(state >> 29);
       p[0] = std::uint8_t((x / 24 + grain) & 0xFF);
@@ -56,6 +57,42 @@ void BM_GifSave256(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GifSave256)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_QuantizerBuild256(benchmark::State& state) {
+  const TBitmap photo = PhotoLike();
+  std::vector<TBgrTriple> palette(256);
+  for (auto _ : state) {
+    const TColorQuantizer quantizer(photo, palette.data(), 256);
+    benchmark::DoNotOptimize(palette.data());
+  }
+}
+BENCHMARK(BM_QuantizerBuild256)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A preview-sized picture, as the effects dialog reduces colours on every change.
+void BM_QuantizerBuild256Preview(benchmark::State& state) {
+  const TBitmap picture = PhotoLike(320, 240);
+  std::vector<TBgrTriple> palette(256);
+  for (auto _ : state) {
+    const TColorQuantizer quantizer(picture, palette.data(), 256);
+    benchmark::DoNotOptimize(palette.data());
+  }
+}
+BENCHMARK(BM_QuantizerBuild256Preview)->Unit(benchmark::kMillisecond);
+
+// Every row through MapRow, one after the other, as the writers that map while they
+// write use it.
+void BM_QuantizerMapRows256(benchmark::State& state) {
+  const TBitmap photo = PhotoLike();
+  std::vector<TBgrTriple> palette(256);
+  const TColorQuantizer quantizer(photo, palette.data(), 256);
+  std::vector<std::uint8_t> indices(kWidth);
+  for (auto _ : state) {
+    for (std::int32_t y = 0; y < kHeight; ++y) quantizer.MapRow(photo.RowStart(y), kWidth, indices.data());
+    benchmark::DoNotOptimize(indices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_QuantizerMapRows256)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GifEmitCodes(benchmark::State& state) {
   const std::vector<std::uint8_t> indices = RunnyIndices();

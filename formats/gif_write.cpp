@@ -32,8 +32,7 @@ void IndexMono(const TBitmap& mono, TGifIndexedImage& image) {
 
 void IndexColour(const TBitmap& rgb, TGifIndexedImage& image) {
   image.Quantizer = std::make_unique<TColorQuantizer>(rgb, image.Table.data(), int(image.Table.size()));
-  for (std::int32_t y = 0; y < rgb.Height(); ++y)
-    image.Quantizer->MapRow(rgb.RowStart(y), rgb.Width(), image.Indices.data() + std::int64_t(y) * rgb.Width());
+  image.Quantizer->MapPicture(rgb, image.Indices.data());
 }
 
 // One-bit files take a black-and-white raster: a two-colour picture maps exactly, any

@@ -73,6 +73,20 @@ void ReadJpegCodec(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOPr
   if (framed) stream.Seek(std::min(start + std::int64_t(kBlockHeaderSize) + blockLength, stream.Size()));
 }
 
+// A framed stream load is left to the whole reader, which finds the next block after it.
+std::unique_ptr<TRowSource> OpenJpegRows(TStream& stream, TImageParams& params, TIOProgress& progress,
+                                         const TReadContext& ctx) {
+  if (ctx.ParamsOnly) return nullptr;
+  if (!ctx.FromFile) {
+    TPositionKeeper keep(stream);
+    std::uint32_t blockLength = 0;
+    if (ReadBlockHeader(stream, blockLength)) return nullptr;
+  }
+  std::unique_ptr<TRowSource> rows = OpenJpegRowSource(stream, params, progress);
+  DecodeMetadataMarkers(params, ctx.FromFile);
+  return rows;
+}
+
 // A changed IPTC list replaces the first APP13 block, or is added as one.
 bool StoreIptcMarker(TImageParams& params, TIOProgress& progress) {
   if (!params.IptcInfo.UserChanged) return true;
@@ -89,11 +103,11 @@ bool StoreIptcMarker(TImageParams& params, TIOProgress& progress) {
   return true;
 }
 
-void WriteJpegCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
-                    const TWriteContext& ctx) {
+void WriteJpegRowsCodec(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress,
+                        const TWriteContext& ctx) {
   if (!StoreIptcMarker(params, progress)) return;
   if (!ctx.StreamHeaders) {
-    WriteJpegStream(stream, bitmap, params, progress);
+    WriteJpegRows(stream, rows, params, progress);
     return;
   }
   const std::int64_t start = stream.Position();
@@ -102,7 +116,7 @@ void WriteJpegCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params
     progress.Fail("the JPEG data could not be written completely");
     return;
   }
-  WriteJpegStream(stream, bitmap, params, progress);
+  WriteJpegRows(stream, rows, params, progress);
   const std::int64_t end = stream.Position();
   stream.Seek(start);
   const bool written = stream.WriteExact("JFIF\0\0\0\0", 8) &&
@@ -111,8 +125,20 @@ void WriteJpegCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params
   if (!written) progress.Fail("the JPEG data could not be written completely");
 }
 
+void WriteJpegCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+                    const TWriteContext& ctx) {
+  TBitmapRows rows(bitmap);
+  WriteJpegRowsCodec(stream, rows, params, progress, ctx);
+}
+
+// Nothing the encoder chooses depends on more than the row at hand.
+bool CanWriteJpegRows(const TRowLayout&, const TImageParams&, const TWriteContext&) { return true; }
+
 }  // namespace
 
-void InstallJpegCodecs() { InstallFormatCodec(ftJpeg, {ReadJpegCodec, WriteJpegCodec, HasJpegStart}); }
+void InstallJpegCodecs() {
+  InstallFormatCodec(ftJpeg, {ReadJpegCodec, WriteJpegCodec, HasJpegStart, OpenJpegRows, CanWriteJpegRows,
+                              WriteJpegRowsCodec});
+}
 
 }  // namespace pictavo

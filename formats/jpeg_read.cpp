@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/jpeg.h"
-#include "formats/jpeg_glue.h"
+#include "formats/jpeg_decoder.h"
 #include "formats/jpeg_quality.h"
 
 namespace pictavo {
@@ -117,103 +117,126 @@ bool ProgressiveDataComplete(const jpeg_decompress_struct& info) {
   return true;
 }
 
-class TJpegReader {
- public:
-  TJpegReader(TStream& stream, TIOProgress& progress)
-      : progress_(progress), source_(stream, progress), jpeg_(progress) {
-    source_.Attach(&jpeg_.Info);
+void DecodeRaster(TJpegDecoder& decoder, TBitmap& bitmap, TIOProgress& progress) {
+  bitmap.SetSize(1, 1);
+  bitmap.SetPixelFormat(pxRgb24);
+  if (!bitmap.SetSize(decoder.Width(), decoder.Height())) {
+    progress.Fail("image larger than the 2^28-pixel limit");
+    return;
   }
+  progress.Begin(bitmap.Height());
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+    if (!decoder.DecodeRows(bitmap.RowStart(y), bitmap.RowBytes(), 1)) return;
+    progress.Step();
+    if (progress.IsAborted()) return;
+  }
+}
 
-  void Read(TBitmap& bitmap, TImageParams& params, bool paramsOnly) {
-    try {
-      if (ReadHeader(params) && !paramsOnly && Start(params)) DecodeRows(bitmap);
-    } catch (const EJpegError&) {
-      // The error manager has set the abort flag with the reason.
+}  // namespace
+
+TJpegDecoder::TJpegDecoder(TStream& stream, TIOProgress& progress)
+    : progress_(progress), source_(stream, progress), jpeg_(progress) {
+  source_.Attach(&jpeg_.Info);
+}
+
+bool TJpegDecoder::ReadHeader(TImageParams& params, bool rgbOrder) {
+  jpeg_decompress_struct& info = jpeg_.Info;
+  jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
+  for (int m = 0; m < 16; ++m) jpeg_save_markers(&info, JPEG_APP0 + m, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  if (!SetOutputColorSpace(info, params, progress_)) return false;
+  // The library's own conversions cost the same in either order.
+  rgbOrder_ = rgbOrder && info.out_color_space == JCS_EXT_BGR;
+  if (rgbOrder_) info.out_color_space = JCS_EXT_RGB;
+  SetDctMethod(info, params.JpegDctMethod);
+  ApplyDensity(info, params);
+  params.BitsPerSample = 8;
+  params.SamplesPerPixel = 3;
+  params.ColorMap.clear();
+  params.JpegProgressive = info.progressive_mode != 0;
+  // Saving the photo back then keeps its quality rather than the default's.
+  if (const JQUANT_TBL* luminance = info.quant_tbl_ptrs[0]) params.JpegQuality = EstimateJpegQuality(luminance->quantval);
+  info.scale_num = 1;
+  info.scale_denom = ScaleDenominator(info, params);
+  params.JpegScaleUsed = std::int32_t(info.scale_denom);
+  jpeg_calc_output_dimensions(&info);
+  params.Width = std::int32_t(info.output_width);
+  params.Height = std::int32_t(info.output_height);
+  return true;
+}
+
+bool TJpegDecoder::Start(const TImageParams& params) {
+  if (!DimensionsAllowed(params.Width, params.Height)) {
+    progress_.Fail("image larger than the 2^28-pixel limit");
+    return false;
+  }
+  StartDecompressWithinLimits(jpeg_.Info);
+  if (jpeg_.Info.out_color_space == JCS_CMYK) cmyk_.resize(std::size_t(Width()) * 4);
+  return !DataCutShort();
+}
+
+bool TJpegDecoder::DataCutShort() {
+  if (!source_.HitEnd) return false;
+  if (!jpeg_.Errors.DataRanOut && ProgressiveDataComplete(jpeg_.Info)) return false;
+  progress_.Fail("JPEG data ends before the image does (truncated file)");
+  return true;
+}
+
+bool TJpegDecoder::DecodeRows(std::uint8_t* first, std::int64_t stride, std::int32_t count) {
+  jpeg_decompress_struct& info = jpeg_.Info;
+  const bool cmyk = !cmyk_.empty();
+  for (std::int32_t done = 0; done < count && info.output_scanline < info.output_height;) {
+    std::uint8_t* row = first + stride * done;
+    JDIMENSION got = 0;
+    if (cmyk) {
+      JSAMPROW target = cmyk_.data();
+      got = jpeg_read_scanlines(&info, &target, 1);
+      if (got == 1) CmykRowToBgr(cmyk_.data(), row, Width());
+    } else {
+      // The library fills as many rows as one of its output groups holds.
+      targets_.resize(std::size_t(count - done));
+      for (std::size_t i = 0; i < targets_.size(); ++i) targets_[i] = row + stride * std::int64_t(i);
+      got = jpeg_read_scanlines(&info, targets_.data(), JDIMENSION(targets_.size()));
     }
-    KeepMarkers(jpeg_.Info, params.JpegMarkers);
-    if (!progress_.IsAborted() && !paramsOnly) Finish();
-    if (jpeg_.Errors.WarningCount != 0) {
-      params.JpegWarningCount = jpeg_.Errors.WarningCount;
-      params.JpegWarningCode = jpeg_.Errors.LastWarningCode;
-    }
-  }
-
- private:
-  bool ReadHeader(TImageParams& params) {
-    jpeg_decompress_struct& info = jpeg_.Info;
-    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
-    for (int m = 0; m < 16; ++m) jpeg_save_markers(&info, JPEG_APP0 + m, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    if (!SetOutputColorSpace(info, params, progress_)) return false;
-    SetDctMethod(info, params.JpegDctMethod);
-    ApplyDensity(info, params);
-    params.BitsPerSample = 8;
-    params.SamplesPerPixel = 3;
-    params.ColorMap.clear();
-    params.JpegProgressive = info.progressive_mode != 0;
-    // Saving the photo back then keeps its quality rather than the default's.
-    if (const JQUANT_TBL* luminance = info.quant_tbl_ptrs[0]) params.JpegQuality = EstimateJpegQuality(luminance->quantval);
-    info.scale_num = 1;
-    info.scale_denom = ScaleDenominator(info, params);
-    params.JpegScaleUsed = std::int32_t(info.scale_denom);
-    jpeg_calc_output_dimensions(&info);
-    params.Width = std::int32_t(info.output_width);
-    params.Height = std::int32_t(info.output_height);
-    return true;
-  }
-
-  bool Start(const TImageParams& params) {
-    if (!DimensionsAllowed(params.Width, params.Height)) {
-      progress_.Fail("image larger than the 2^28-pixel limit");
+    if (got == 0) {
+      progress_.Fail("the JPEG decoder stopped before the last row");
       return false;
     }
-    StartDecompressWithinLimits(jpeg_.Info);
+    done += std::int32_t(got);
     if (DataCutShort()) return false;
-    return true;
   }
+  return true;
+}
 
-  bool DataCutShort() {
-    if (!source_.HitEnd) return false;
-    if (!jpeg_.Errors.DataRanOut && ProgressiveDataComplete(jpeg_.Info)) return false;
-    progress_.Fail("JPEG data ends before the image does (truncated file)");
-    return true;
+void TJpegDecoder::Finish() {
+  try {
+    jpeg_finish_decompress(&jpeg_.Info);
+  } catch (const EJpegError&) {
+    // The error manager has set the abort flag with the reason.
   }
+}
 
-  void DecodeRows(TBitmap& bitmap) {
-    jpeg_decompress_struct& info = jpeg_.Info;
-    const std::int32_t width = std::int32_t(info.output_width);
-    const std::int32_t height = std::int32_t(info.output_height);
-    bitmap.SetSize(1, 1);
-    bitmap.SetPixelFormat(pxRgb24);
-    if (!bitmap.SetSize(width, height)) {
-      progress_.Fail("image larger than the 2^28-pixel limit");
-      return;
-    }
-    const bool cmyk = info.out_color_space == JCS_CMYK;
-    std::vector<JSAMPLE> buffer(cmyk ? std::size_t(width) * 4 : 0);
-    progress_.Begin(height);
-    while (info.output_scanline < info.output_height) {
-      std::uint8_t* row = bitmap.RowStart(std::int32_t(info.output_scanline));
-      JSAMPROW target = cmyk ? buffer.data() : row;
-      if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
-      if (cmyk) CmykRowToBgr(buffer.data(), row, width);
-      progress_.Step();
-      if (progress_.IsAborted() || DataCutShort()) return;
-    }
-    if (info.output_scanline < info.output_height) progress_.Fail("the JPEG decoder stopped before the last row");
+void TJpegDecoder::StoreMarkersAndWarnings(TImageParams& params) const {
+  KeepMarkers(jpeg_.Info, params.JpegMarkers);
+  if (jpeg_.Errors.WarningCount != 0) {
+    params.JpegWarningCount = jpeg_.Errors.WarningCount;
+    params.JpegWarningCode = jpeg_.Errors.LastWarningCode;
   }
+}
 
-  void Finish() {
-    try {
-      jpeg_finish_decompress(&jpeg_.Info);
-    } catch (const EJpegError&) {
-    }
+namespace {
+
+void Decode(TStream& stream, TBitmap& bitmap, TImageParams& params, bool paramsOnly, TIOProgress& progress) {
+  TJpegDecoder decoder(stream, progress);
+  try {
+    if (decoder.ReadHeader(params, false) && !paramsOnly && decoder.Start(params))
+      DecodeRaster(decoder, bitmap, progress);
+  } catch (const EJpegError&) {
+    // The error manager has set the abort flag with the reason.
   }
-
-  TIOProgress& progress_;
-  TJpegSource source_;
-  TJpegDecompressor jpeg_;
-};
+  decoder.StoreMarkersAndWarnings(params);
+  if (!progress.IsAborted() && !paramsOnly) decoder.Finish();
+}
 
 }  // namespace
 
@@ -226,7 +249,7 @@ void ReadJpegStream(TStream& stream, TBitmap& bitmap, TImageParams& params, bool
     return;
   }
   stream.Seek(start);
-  TJpegReader(stream, progress).Read(bitmap, params, paramsOnly);
+  Decode(stream, bitmap, params, paramsOnly, progress);
 }
 
 }  // namespace pictavo

@@ -1,10 +1,11 @@
-// JPEG encoding of a pxRgb24 or pxMono1 raster with the parameters record's settings and
-// kept markers.
+// JPEG encoding of pxRgb24 or pxMono1 rows with the parameters record's settings and kept
+// markers.
 #include <algorithm>
 #include <vector>
 
 #include "formats/jpeg.h"
 #include "formats/jpeg_glue.h"
+#include "formats/sink_rows.h"
 
 namespace pictavo {
 
@@ -51,54 +52,55 @@ void WriteMarkers(jpeg_compress_struct& info, const TMarkerList& markers) {
     jpeg_write_marker(&info, markers.MarkerCode(i), markers.MarkerData(i), markers.MarkerLength(i));
 }
 
-void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap, bool cmyk, TIOProgress& progress) {
-  const std::int32_t width = bitmap.Width();
+// Rows go to the library as the source has them; only CMYK is made here, from B,G,R.
+void WriteRows(jpeg_compress_struct& info, TRowFeed& feed, std::int32_t width, bool cmyk, TIOProgress& progress) {
   std::vector<JSAMPLE> buffer(cmyk ? std::size_t(width) * 4 : 0);
-  progress.Begin(bitmap.Height());
-  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-    // The library only reads input rows; its interface just lacks the const.
-    JSAMPROW row = const_cast<JSAMPROW>(bitmap.RowStart(y));
-    if (cmyk) {
-      BgrRowToCmyk(row, buffer.data(), width);
-      row = buffer.data();
+  progress.Begin(info.image_height);
+  for (TRowBand band = feed.Next(); band.Count > 0; band = feed.Next())
+    for (std::int32_t i = 0; i < band.Count; ++i) {
+      // The library only reads input rows; its interface just lacks the const.
+      JSAMPROW row = const_cast<JSAMPROW>(band.Row(i));
+      if (cmyk) {
+        BgrRowToCmyk(row, buffer.data(), width);
+        row = buffer.data();
+      }
+      jpeg_write_scanlines(&info, &row, 1);
+      progress.Step();
+      if (progress.IsAborted()) return;
     }
-    jpeg_write_scanlines(&info, &row, 1);
-    progress.Step();
-    if (progress.IsAborted()) return;
-  }
 }
 
-void Encode(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
+void Encode(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress) {
   TJpegDestination destination(stream, progress);
   TJpegCompressor jpeg(progress);
   jpeg_compress_struct& info = jpeg.Info;
   destination.Attach(&info);
   const bool cmyk = params.JpegColorSpace == jcCmyk || params.JpegColorSpace == jcYCbCrK;
-  info.image_width = JDIMENSION(bitmap.Width());
-  info.image_height = JDIMENSION(bitmap.Height());
+  TRowFeed feed(rows, cmyk ? rfBgr24 : rfAnyOrder24);
+  info.image_width = JDIMENSION(rows.Layout().Width);
+  info.image_height = JDIMENSION(rows.Layout().Height);
   info.input_components = cmyk ? 4 : 3;
-  info.in_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  info.in_color_space = cmyk ? JCS_CMYK : feed.RgbOrder() ? JCS_EXT_RGB : JCS_EXT_BGR;
   ApplySettings(info, params);
   jpeg_start_compress(&info, TRUE);
   WriteMarkers(info, params.JpegMarkers);
-  WriteRows(info, bitmap, cmyk, progress);
+  WriteRows(info, feed, rows.Layout().Width, cmyk, progress);
   if (!progress.IsAborted()) jpeg_finish_compress(&info);
 }
 
 }  // namespace
 
-void WriteJpegStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
-  if (bitmap.Empty()) {
+void WriteJpegRows(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress) {
+  if (rows.Layout().Width <= 0 || rows.Layout().Height <= 0) {
     progress.Fail("there is no image to write");
     return;
   }
-  if (bitmap.PixelFormat() == pxRgb24) {
-    Encode(stream, bitmap, params, progress);
-    return;
-  }
-  TBitmap expanded = bitmap;
-  expanded.SetPixelFormat(pxRgb24);
-  Encode(stream, expanded, params, progress);
+  Encode(stream, rows, params, progress);
+}
+
+void WriteJpegStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
+  TBitmapRows rows(bitmap);
+  WriteJpegRows(stream, rows, params, progress);
 }
 
 }  // namespace pictavo

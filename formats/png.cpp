@@ -19,6 +19,17 @@ void WritePng(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOP
   WritePngStream(stream, bitmap, params, ctx.Alpha, progress);
 }
 
+std::unique_ptr<TRowSource> OpenPngRows(TStream& stream, TImageParams& params, TIOProgress& progress,
+                                        const TReadContext& ctx) {
+  if (ctx.ParamsOnly) return nullptr;
+  return OpenPngRowSource(stream, params, ctx.Alpha, progress);
+}
+
+void WritePngRowsCodec(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress,
+                       const TWriteContext&) {
+  WritePngRows(stream, rows, params, progress);
+}
+
 }  // namespace
 
 bool IsPngStream(TStream& stream) {
@@ -28,6 +39,8 @@ bool IsPngStream(TStream& stream) {
   return got == 8 && png_sig_cmp(signature, 0, 8) == 0;
 }
 
-void InstallPngCodecs() { InstallFormatCodec(ftPng, {ReadPng, WritePng, IsPngStream}); }
+void InstallPngCodecs() {
+  InstallFormatCodec(ftPng, {ReadPng, WritePng, IsPngStream, OpenPngRows, CanWritePngRows, WritePngRowsCodec});
+}
 
 }  // namespace pictavo

@@ -7,6 +7,7 @@
 
 #include "formats/png.h"
 #include "formats/quantize.h"
+#include "formats/sink_rows.h"
 #include "imageio/float_convert.h"
 
 namespace pictavo {
@@ -59,56 +60,74 @@ png_uint_32 PixelsPerMetre(std::int32_t dpi) {
   return std::min(RoundTo<png_uint_32>(double(dpi) * 100.0 / 2.54), png_uint_32(PNG_UINT_31_MAX));
 }
 
+// A mask that does not match the picture, or keeps every pixel, adds nothing.
+const TImageMask* UsefulAlpha(const TImageMask* mask, std::int32_t width, std::int32_t height) {
+  return mask && mask->BitsPerPixel() == 8 && mask->SameSize(width, height) && !mask->FullyOpaque() ? mask : nullptr;
+}
+
 class TPngWriter {
  public:
-  TPngWriter(TStream& stream, const TBitmap& bitmap, TImageParams& params, const TImageMask* mask,
-             TIOProgress& progress)
-      : stream_(stream), source_(&bitmap), params_(params), progress_(progress) {
-    // A mask that does not match the picture, or keeps every pixel, adds nothing.
-    if (mask && mask->BitsPerPixel() == 8 && mask->SameSize(bitmap.Width(), bitmap.Height()) &&
-        !mask->FullyOpaque())
-      alpha_ = mask;
+  TPngWriter(TStream& stream, TImageParams& params, TIOProgress& progress)
+      : stream_(stream), params_(params), progress_(progress) {}
+
+  // A whole picture: whatever form the parameters ask for, the palette chosen from all of
+  // its colours, and the alpha of a mask that matches it.
+  void Run(const TBitmap& bitmap, const TImageMask* mask) {
+    alpha_ = UsefulAlpha(mask, bitmap.Width(), bitmap.Height());
+    const TBitmap& image = PrepareImage(bitmap);
+    TBitmapRows rows(image);
+    Write(rows, &image);
   }
 
-  void Run() {
-    TPngWriteStructs s;
-    png_ = s.Png;
-    info_ = s.Info;
-    TPngOutput output{&stream_, &progress_};
-    png_set_write_fn(png_, &output, WriteToStream, FlushNothing);
-    PrepareImage();
-    WriteHeader();
-    const int passes = png_set_interlace_handling(png_);
-    WriteRows(passes);
-    if (!progress_.IsAborted()) png_write_end(png_, nullptr);
+  // Rows whose form CanWriteRows accepted: nothing to choose from the whole picture.
+  void Run(TRowSource& rows) { Write(rows, nullptr); }
+
+  static bool NeedsWholePicture(const TRowLayout& layout, const TImageParams& params) {
+    if (params.PngInterlaced) return true;
+    if (std::clamp(params.BitsPerSample, 1, 8) == 1) return layout.Format != pxMono1;
+    return params.SamplesPerPixel == 1;
   }
 
  private:
   // Depths past 8 or below 1 have no meaning here; the nearest one that has is used.
   int Bits() const { return std::clamp(params_.BitsPerSample, 1, 8); }
 
-  void PrepareImage() {
+  void Write(TRowSource& rows, const TBitmap* whole) {
+    TPngWriteStructs s;
+    png_ = s.Png;
+    info_ = s.Info;
+    TPngOutput output{&stream_, &progress_};
+    png_set_write_fn(png_, &output, WriteToStream, FlushNothing);
+    WriteHeader(rows.Layout(), whole);
+    const int passes = png_set_interlace_handling(png_);
+    WriteRows(rows, passes);
+    if (!progress_.IsAborted()) png_write_end(png_, nullptr);
+  }
+
+  const TBitmap& PrepareImage(const TBitmap& source) {
     if (Bits() == 1) {
-      if (source_->PixelFormat() == pxMono1) return;
-      if (ReduceToTwoColors(*source_, converted_, twoColours_[0], twoColours_[1]))
+      if (source.PixelFormat() == pxMono1) return source;
+      if (ReduceToTwoColors(source, converted_, twoColours_[0], twoColours_[1]))
         monoPalette_ = !(twoColours_[0] == TBgrTriple{0, 0, 0} && twoColours_[1] == TBgrTriple{255, 255, 255});
       else {
-        converted_ = *source_;
+        converted_ = source;
         DitherToBlackWhite(converted_);
       }
-      source_ = &converted_;
-    } else if (source_->PixelFormat() == pxMono1) {
-      ExpandToRgb24(*source_, converted_);
-      source_ = &converted_;
+      return converted_;
     }
+    if (source.PixelFormat() == pxMono1) {
+      ExpandToRgb24(source, converted_);
+      return converted_;
+    }
+    return source;
   }
 
   // A black-and-white picture is always written as one-bit gray, whatever the
   // samples per pixel say, and a picture of two other colours as a one-bit palette, so
   // its rows go out as they are.
-  void WriteHeader() {
+  void WriteHeader(const TRowLayout& layout, const TBitmap* whole) {
     int colorType = PNG_COLOR_TYPE_RGB, depth = 8;
-    if (source_->PixelFormat() == pxMono1) {
+    if (layout.Format == pxMono1 && Bits() == 1) {
       colorType = monoPalette_ ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY;
       depth = 1;
     } else if (params_.SamplesPerPixel == 1) {
@@ -117,28 +136,30 @@ class TPngWriter {
       colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     }
     colorType_ = colorType;
-    png_set_IHDR(png_, info_, png_uint_32(source_->Width()), png_uint_32(source_->Height()), depth, colorType,
+    form_ = colorType == PNG_COLOR_TYPE_RGB ? rfAnyOrder24 : depth == 1 ? rfMono1 : rfBgr24;
+    png_set_IHDR(png_, info_, png_uint_32(layout.Width), png_uint_32(layout.Height), depth, colorType,
                  params_.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (monoPalette_)
       WriteTwoColours();
     else if (colorType == PNG_COLOR_TYPE_PALETTE)
-      WritePalette();
+      WritePalette(*whole);
     png_set_pHYs(png_, info_, PixelsPerMetre(params_.DpiX), PixelsPerMetre(params_.DpiY), PNG_RESOLUTION_METER);
     static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_PAETH};
     if (params_.PngFilter < 3) png_set_filter(png_, PNG_FILTER_TYPE_BASE, kFilters[params_.PngFilter]);
     WriteBackground();
     png_set_compression_level(png_, std::clamp(params_.PngCompression, 0, 9));
-    png_set_bgr(png_);
+    // Rows handed on as the source has them may be R,G,B already.
+    if (!(form_ == rfAnyOrder24 && layout.Format == pxRgb24 && layout.RgbOrder)) png_set_bgr(png_);
     png_write_info(png_, info_);
   }
 
   // Entry 0 is the background (the transparent entry when there is alpha); the
   // quantizer's colours follow it, so every index is shifted by one.
-  void WritePalette() {
+  void WritePalette(const TBitmap& whole) {
     const int colours = std::min(1 << Bits(), 255);
     std::vector<TBgrTriple> table(static_cast<std::size_t>(colours));
-    quantizer_ = std::make_unique<TColorQuantizer>(*source_, table.data(), colours);
+    quantizer_ = std::make_unique<TColorQuantizer>(whole, table.data(), colours);
     std::vector<png_color> plte(std::size_t(colours) + 1);
     const TBgrTriple bg = params_.PngBackground;
     plte[0] = {bg.Red, bg.Green, bg.Blue};
@@ -171,24 +192,27 @@ class TPngWriter {
     png_set_bKGD(png_, info_, &b);
   }
 
-  void WriteRows(int passes) {
-    const std::int32_t width = source_->Width();
+  // Interlaced passes each go over every row again.
+  void WriteRows(TRowSource& rows, int passes) {
+    const std::int32_t width = rows.Layout().Width, height = rows.Layout().Height;
     std::vector<std::uint8_t> row;
     if (colorType_ == PNG_COLOR_TYPE_PALETTE && !monoPalette_) row.resize(std::size_t(width));
     if (colorType_ == PNG_COLOR_TYPE_RGB_ALPHA) row.resize(std::size_t(width) * 4);
-    progress_.Begin(std::int64_t(source_->Height()) * passes);
-    for (int pass = 0; pass < passes; ++pass)
-      for (std::int32_t y = 0; y < source_->Height(); ++y) {
-        png_write_row(png_, RowFor(y, row));
-        progress_.Step();
-        if (progress_.IsAborted()) return;
-      }
+    progress_.Begin(std::int64_t(height) * passes);
+    for (int pass = 0; pass < passes; ++pass) {
+      TRowFeed feed(rows, form_);
+      for (TRowBand band = feed.Next(); band.Count > 0; band = feed.Next())
+        for (std::int32_t i = 0; i < band.Count; ++i) {
+          png_write_row(png_, RowFor(band.Row(i), feed.Position() - band.Count + i, width, row));
+          progress_.Step();
+          if (progress_.IsAborted()) return;
+        }
+    }
   }
 
-  png_const_bytep RowFor(std::int32_t y, std::vector<std::uint8_t>& row) const {
-    const std::uint8_t* in = source_->RowStart(y);
+  png_const_bytep RowFor(const std::uint8_t* in, std::int32_t y, std::int32_t width,
+                         std::vector<std::uint8_t>& row) const {
     const std::uint8_t* alpha = alpha_ ? alpha_->Row(y) : nullptr;
-    const std::int32_t width = source_->Width();
     if (colorType_ == PNG_COLOR_TYPE_PALETTE && !monoPalette_) {
       for (std::int32_t x = 0; x < width; ++x, in += 3)
         row[x] = alpha && alpha[x] != 255 ? 0 : std::uint8_t(1 + quantizer_->ColorIndex({in[0], in[1], in[2]}));
@@ -208,7 +232,6 @@ class TPngWriter {
   }
 
   TStream& stream_;
-  const TBitmap* source_;
   TImageParams& params_;
   TIOProgress& progress_;
   const TImageMask* alpha_ = nullptr;
@@ -219,13 +242,22 @@ class TPngWriter {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   int colorType_ = PNG_COLOR_TYPE_RGB;
+  TRowForm form_ = rfAnyOrder24;
 };
 
 }  // namespace
 
 void WritePngStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, const TImageMask* mask,
                     TIOProgress& progress) {
-  TPngWriter(stream, bitmap, params, mask, progress).Run();
+  TPngWriter(stream, params, progress).Run(bitmap, mask);
+}
+
+bool CanWritePngRows(const TRowLayout& layout, const TImageParams& params, const TWriteContext& ctx) {
+  return !UsefulAlpha(ctx.Alpha, layout.Width, layout.Height) && !TPngWriter::NeedsWholePicture(layout, params);
+}
+
+void WritePngRows(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress) {
+  TPngWriter(stream, params, progress).Run(rows);
 }
 
 }  // namespace pictavo

@@ -6,6 +6,7 @@
 #include "formats/quantize_boxes.h"
 #include "formats/quantize_exact.h"
 #include "formats/quantize_neural.h"
+#include "imageio/parallel.h"
 
 namespace pictavo {
 
@@ -17,13 +18,24 @@ constexpr int kMaxColours = 256;
 
 using TMethod = std::variant<TExactQuantizer, TBoxQuantizer, TNeuralQuantizer>;
 
-// One dispatch a row, not a pixel.
+// One dispatch a row, not a pixel. Neighbouring pixels often share a colour, and then
+// share its index without a lookup.
 template <typename Index>
 void MapRowWith(const TMethod& method, const std::uint8_t* bgr,
                 std::int32_t width, Index* indices) {
   std::visit(
       [&](const auto& m) {
-        for (std::int32_t x = 0; x < width; ++x, bgr += 3) indices[x] = Index(m.ColorIndex({bgr[0], bgr[1], bgr[2]}));
+        if (width <= 0) return;
+        TBgrTriple last{bgr[0], bgr[1], bgr[2]};
+        Index lastIndex = Index(m.ColorIndex(last));
+        for (std::int32_t x = 0; x < width; ++x, bgr += 3) {
+          const TBgrTriple c{bgr[0], bgr[1], bgr[2]};
+          if (!(c == last)) {
+            last = c;
+            lastIndex = Index(m.ColorIndex(c));
+          }
+          indices[x] = lastIndex;
+        }
       },
       method);
 }
@@ -69,6 +81,17 @@ void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, std::u
 
 void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const {
   MapRowWith(impl_->Method, bgr, width, indices);
+}
+
+void TColorQuantizer::MapPicture(const TBitmap& bitmap, std::uint8_t* indices) const {
+  const std::int64_t width = bitmap.Width();
+  ParallelRange(
+      0, bitmap.Height(),
+      [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t y = first; y < last; ++y)
+          MapRow(bitmap.RowStart(std::int32_t(y)), bitmap.Width(), indices + y * width);
+      },
+      MinRowsPerThread(width));
 }
 
 }  // namespace pictavo

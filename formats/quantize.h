@@ -25,6 +25,9 @@ class TColorQuantizer {
   // of up to 256 entries).
   void MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const;
   void MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const;
+  // The palette index of every pixel of a pxRgb24 picture, width x height bytes from the
+  // top row down; the rows are shared out among the threads.
+  void MapPicture(const TBitmap& bitmap, std::uint8_t* indices) const;
 
  private:
   struct Impl;

@@ -1,6 +1,7 @@
 #pragma once
 // The palette of a picture that has no more distinct colours than the palette holds: the
 // colours themselves, so a palette file keeps every one of them exactly.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,6 +28,15 @@ class TExactQuantizer {
     return {std::uint8_t(key), std::uint8_t(key >> 8), std::uint8_t(key >> 16)};
   }
 
+  // The slot holding `key`, or the empty one where it would go.
+  std::size_t Slot(std::uint32_t key) const;
+
+  // A hash table of the colours, so that neither the scan nor a lookup searches: four
+  // times as many slots as colours keeps the probes short.
+  static constexpr int kSlotBits = 10;
+  static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+  std::array<std::uint32_t, kSlots> slotKeys_{};  // key + 1; 0 is an empty slot
+  std::array<std::uint8_t, kSlots> slotEntries_{};
   std::vector<std::uint32_t> keys_;  // sorted
   std::vector<TBgrTriple> palette_;  // the same colours, for the nearest-entry search
 };

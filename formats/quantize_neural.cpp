@@ -1,7 +1,6 @@
 #include "formats/quantize_neural.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -16,7 +15,6 @@ constexpr std::int32_t kRadiusBias = 64;
 constexpr std::int32_t kNeighbourDivisor = 262144;
 constexpr std::int32_t kBetaFrequency = 64;
 constexpr std::int32_t kBetaGammaBias = 65536;
-constexpr int kMemoBits = 16;
 constexpr std::uint64_t kEmptySlot = ~std::uint64_t(0);
 
 // A stride that is not a divisor of the data length, so the walk visits pixels evenly.
@@ -36,7 +34,7 @@ int NeuralSamplingFactor(std::int64_t pixels) {
 
 struct TNeuralQuantizer::Training {
   std::vector<std::int32_t> Frequency;
-  std::vector<std::int32_t> Bias;
+  std::vector<std::uint32_t> Bias;  // wraps around as the unsigned value it is shifted as
   std::vector<std::int32_t> Weights;
   std::int32_t Alpha = kInitAlpha;
   std::int32_t Radius = 0;
@@ -63,6 +61,10 @@ TNeuralQuantizer::TNeuralQuantizer(const TBitmap& bitmap, int colours)
     palette_[std::size_t(i)] = {std::uint8_t(n.Blue), std::uint8_t(n.Green), std::uint8_t(n.Red)};
   }
   BuildGreenIndex();
+  std::vector<TNeuralCells::TNeuron> sorted;
+  for (const Neuron& n : network_)
+    sorted.push_back({{std::uint8_t(n.Blue), std::uint8_t(n.Green), std::uint8_t(n.Red)}, n.Index});
+  cells_ = TNeuralCells(sorted);
 }
 
 void TNeuralQuantizer::WritePalette(TBgrTriple* palette) const {
@@ -109,29 +111,40 @@ void TNeuralQuantizer::Learn(const TBitmap& bitmap) {
   }
 }
 
-int TNeuralQuantizer::Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r) {
-  std::int32_t bestDist = INT32_MAX, bestBiasDist = INT32_MAX;
-  int bestPos = 0, bestBiasPos = 0;
-  for (int i = 0; i < count_; ++i) {
-    const Neuron& n = network_[std::size_t(i)];
+namespace {
+
+// The contest's loop is compiled for the baseline processor and for one with 256-bit
+// integer vectors (twice the neurons a step, and a real signed minimum); the loader picks.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+// Distance and position in one number (positions are below 256, distances at most
+// 3 x 4080, biased ones above -2^20): the smallest is the nearest, the first on ties, and
+// the loop becomes vector minimums. Returns the nearest and the nearest by biased distance.
+std::pair<int, int> NearestKeys(const TNeuralQuantizer::Neuron* neurons, int count, std::int32_t b, std::int32_t g,
+                                std::int32_t r, std::int32_t* frequency, std::uint32_t* bias) {
+  std::int32_t bestKey = INT32_MAX, bestBiasKey = INT32_MAX;
+#pragma omp simd reduction(min : bestKey, bestBiasKey)
+  for (int i = 0; i < count; ++i) {
+    const TNeuralQuantizer::Neuron& n = neurons[i];
     const std::int32_t dist = std::abs(n.Blue - b) + std::abs(n.Green - g) + std::abs(n.Red - r);
-    if (dist < bestDist) {
-      bestDist = dist;
-      bestPos = i;
-    }
+    bestKey = std::min(bestKey, dist * 256 + i);
     // The bias is shifted as an unsigned value: a negative bias makes the neuron very unlikely.
-    const std::int32_t biasDist = dist - std::int32_t(std::uint32_t(t.Bias[std::size_t(i)]) >> 12);
-    if (biasDist < bestBiasDist) {
-      bestBiasDist = biasDist;
-      bestBiasPos = i;
-    }
-    const std::int32_t betaFreq = t.Frequency[std::size_t(i)] >> 10;
-    t.Frequency[std::size_t(i)] -= betaFreq;
-    t.Bias[std::size_t(i)] = std::int32_t(std::uint32_t(t.Bias[std::size_t(i)]) + (std::uint32_t(betaFreq) << 10));
+    bestBiasKey = std::min(bestBiasKey, (dist - std::int32_t(bias[i] >> 12)) * 256 + i);
+    const std::int32_t betaFreq = frequency[i] >> 10;
+    frequency[i] -= betaFreq;
+    bias[i] += std::uint32_t(betaFreq) << 10;
   }
-  t.Frequency[std::size_t(bestPos)] += kBetaFrequency;
-  t.Bias[std::size_t(bestPos)] = std::int32_t(std::uint32_t(t.Bias[std::size_t(bestPos)]) - std::uint32_t(kBetaGammaBias));
-  return bestBiasPos;
+  return {bestKey & 255, bestBiasKey & 255};
+}
+
+}  // namespace
+
+int TNeuralQuantizer::Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r) {
+  const auto [nearest, biasedNearest] = NearestKeys(network_.data(), count_, b, g, r, t.Frequency.data(), t.Bias.data());
+  t.Frequency[std::size_t(nearest)] += kBetaFrequency;
+  t.Bias[std::size_t(nearest)] -= std::uint32_t(kBetaGammaBias);
+  return biasedNearest;
 }
 
 void TNeuralQuantizer::PullNeighbours(const Training& t, int winner, std::int32_t b, std::int32_t g,
@@ -170,19 +183,7 @@ void TNeuralQuantizer::BuildGreenIndex() {
   for (int j = previous + 1; j < 256; ++j) greenIndex_[std::size_t(j)] = count_ - 1;
 }
 
-int TNeuralQuantizer::ColorIndex(TBgrTriple colour) const {
-  const std::uint32_t key = std::uint32_t(colour.ToColor());
-  // Rows are mapped on several threads at once: each slot is read and written whole, and
-  // whatever a slot holds, the answer is the search's.
-  std::atomic_ref<std::uint64_t> slot(memo_[(key * 2654435761u) >> (32 - kMemoBits)]);
-  const std::uint64_t memo = slot.load(std::memory_order_relaxed);
-  if ((memo >> 16) == key) return int(memo & 0xFFFF);
-  const int index = Search(colour);
-  slot.store((std::uint64_t(key) << 16) | std::uint64_t(index), std::memory_order_relaxed);
-  return index;
-}
-
-int TNeuralQuantizer::Search(TBgrTriple colour) const {
+int TNeuralQuantizer::Walk(TBgrTriple colour) const {
   const int g = colour.Green, b = colour.Blue, r = colour.Red;
   int best = 1000, answer = 0;
   int i = greenIndex_[std::size_t(g)], j = i - 1;

@@ -28,13 +28,14 @@ void ReadTiffCodec(TStream& stream, TBitmap& bitmap, TImageParams& params, TIOPr
   if (end >= 0) stream.Seek(end);
 }
 
-void WriteTiffCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
-                    const TWriteContext& ctx) {
-  if (!ctx.StreamHeaders) return WriteTiffStream(stream, bitmap, params, progress);
+// The TIFF data, framed in the block header on a stream save.
+template <class TBody>
+void WriteFramed(TStream& stream, TIOProgress& progress, const TWriteContext& ctx, TBody body) {
+  if (!ctx.StreamHeaders) return body();
   const std::int64_t start = stream.Position();
   const std::uint8_t placeholder[kBlockHeaderSize] = {};
   if (!stream.WriteExact(placeholder, kBlockHeaderSize)) return progress.Fail("short write");
-  WriteTiffStream(stream, bitmap, params, progress);
+  body();
   if (progress.IsAborted()) return;
   const std::int64_t end = stream.Position();
   stream.Seek(start);
@@ -43,8 +44,32 @@ void WriteTiffCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params
   stream.Seek(end);
 }
 
+void WriteTiffCodec(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress,
+                    const TWriteContext& ctx) {
+  WriteFramed(stream, progress, ctx, [&] { WriteTiffStream(stream, bitmap, params, progress); });
+}
+
+void WriteTiffRowsCodec(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress,
+                        const TWriteContext& ctx) {
+  WriteFramed(stream, progress, ctx, [&] { WriteTiffRows(stream, rows, params, progress); });
+}
+
+bool CanWriteTiffRowsCodec(const TRowLayout& layout, const TImageParams& params, const TWriteContext&) {
+  return CanWriteTiffRows(layout, params);
+}
+
+// A framed stream load is left to the whole reader, which finds the next block after it.
+std::unique_ptr<TRowSource> OpenTiffRows(TStream& stream, TImageParams& params, TIOProgress& progress,
+                                         const TReadContext& ctx) {
+  if (ctx.ParamsOnly || ctx.StreamHeaders) return nullptr;
+  return OpenTiffRowSource(stream, params, ctx.Alpha, progress);
+}
+
 }  // namespace
 
-void InstallTiffCodecs() { InstallFormatCodec(ftTiff, {ReadTiffCodec, WriteTiffCodec, nullptr}); }
+void InstallTiffCodecs() {
+  InstallFormatCodec(ftTiff, {ReadTiffCodec, WriteTiffCodec, nullptr, OpenTiffRows, CanWriteTiffRowsCodec,
+                              WriteTiffRowsCodec});
+}
 
 }  // namespace pictavo

@@ -113,11 +113,7 @@ std::span<const std::uint8_t> ReadChunk(const TTiffPixelJob& job, std::uint64_t 
   return buf;
 }
 
-struct TChunkArrays {
-  std::vector<std::uint64_t> Offsets, Counts;
-};
-
-bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_t countsTag, TChunkArrays& a) {
+bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_t countsTag, TTiffChunkArrays& a) {
   if (!job.Dir.Array(offsetsTag, a.Offsets) || !job.Dir.Array(countsTag, a.Counts)) {
     job.Progress.Fail("strip or tile tables lie past the end of the file");
     return false;
@@ -125,20 +121,22 @@ bool ReadArrays(const TTiffPixelJob& job, std::uint16_t offsetsTag, std::uint16_
   return true;
 }
 
-std::uint64_t CountAt(const TChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
+std::uint64_t CountAt(const TTiffChunkArrays& a, std::size_t i) { return i < a.Counts.size() ? a.Counts[i] : 0; }
 
-std::uint32_t RowsPerStrip(const TTiffInfo& info) {
+std::uint32_t StripRows(const TTiffInfo& info) {
   return info.RowsPerStrip == 0 || info.RowsPerStrip > info.Height ? info.Height : info.RowsPerStrip;
 }
 
 std::uint8_t* AlphaRow(const TTiffPixelJob& job, std::int32_t y) { return job.Mask ? job.Mask->Row(y) : nullptr; }
 
+}  // namespace
+
 // One strip or tile as rows of interleaved samples. With separate planes, the same chunk
 // of every plane (planes `stride` chunks apart) is read and the planes' rows interleaved.
 // Subsampled YCbCr comes as rows of data units, each spread into several pixel rows.
-class TChunkRows {
+class TTiffChunkRows {
  public:
-  TChunkRows(const TTiffPixelJob& job, std::int32_t width, std::uint32_t sampleBytes, const TTiffYCbCr* ycbcr)
+  TTiffChunkRows(const TTiffPixelJob& job, std::int32_t width, std::uint32_t sampleBytes, const TTiffYCbCr* ycbcr)
       : job_(job), width_(width), sampleBytes_(sampleBytes),
         chunks_(Planar(job.Info) ? job.Info.SamplesPerPixel : 1) {
     if (chunks_.size() > 1) chunky_.resize(std::size_t(width) * chunks_.size() * sampleBytes);
@@ -150,7 +148,7 @@ class TChunkRows {
   static bool Planar(const TTiffInfo& i) { return i.PlanarConfig == 2 && i.SamplesPerPixel > 1; }
   std::size_t Planes() const { return chunks_.size(); }
 
-  bool Open(const TChunkArrays& a, std::size_t index, std::size_t stride, std::int64_t rows) {
+  bool Open(const TTiffChunkArrays& a, std::size_t index, std::size_t stride, std::int64_t rows) {
     planes_.clear();
     line_ = 0;
     const std::uint32_t samples = Planes() > 1 ? 1 : job_.Info.SamplesPerPixel;
@@ -161,6 +159,24 @@ class TChunkRows {
       if (chunk.empty()) return false;
       planes_.push_back(std::make_unique<TTiffRowSource>(format, chunk.data(), chunk.size()));
     }
+    return true;
+  }
+
+  // `count` stored rows one after another, taken where the chunk holds them; nullptr when
+  // they need decoding or converting first, or run past the chunk.
+  const std::uint8_t* InPlace(std::int32_t count) {
+    return Planes() == 1 && !upsampler_ ? planes_[0]->NextInPlace(count) : nullptr;
+  }
+
+  // Passes over `count` rows; false with the progress link failed.
+  bool Skip(std::int32_t count) {
+    if (Planes() == 1 && !upsampler_) {
+      if (planes_[0]->Skip(count)) return true;
+      job_.Progress.Fail(planes_[0]->Error());
+      return false;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+      if (!Next()) return false;
     return true;
   }
 
@@ -211,37 +227,27 @@ class TChunkRows {
   std::uint32_t line_ = 0;
 };
 
+namespace {
+
 // Bytes of one decoded sample when planes must be interleaved; false, with the progress
 // link failed, for 1-bit samples in separate planes.
 bool PlaneSampleBytes(const TTiffPixelJob& job, const TTiffPixelLayout& layout, std::uint32_t& bytes) {
   bytes = layout.BitsPerSample / 8;
-  if (bytes > 0 || !TChunkRows::Planar(job.Info)) return true;
+  if (bytes > 0 || !TTiffChunkRows::Planar(job.Info)) return true;
   job.Progress.Fail("separate planes of 1-bit samples are not supported");
   return false;
 }
 
 void ReadStrips(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
-  std::uint32_t sampleBytes;
-  if (!PlaneSampleBytes(job, layout, sampleBytes)) return;
-  TChunkArrays a;
-  if (!ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
-  const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
-  const std::uint32_t rps = RowsPerStrip(job.Info);
-  const std::size_t perPlane = (std::size_t(height) + rps - 1) / rps;
-  TChunkRows rows(job, width, sampleBytes, layout.YCbCr);
-  std::int32_t y = 0;
-  for (std::size_t s = 0; s < perPlane && (rows.Planes() - 1) * perPlane + s < a.Offsets.size(); ++s) {
-    const std::int32_t last = std::int32_t(std::min<std::int64_t>(height, std::int64_t(y) + rps));
-    if (!rows.Open(a, s, perPlane, last - y)) return;
-    for (; y < last; ++y) {
-      const std::uint8_t* row = rows.Next();
-      if (!row) return;
-      convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), width, layout);
-      job.Progress.Step();
-      if (job.Progress.IsAborted()) return;
-    }
+  TTiffStripWalker strips(job, layout);
+  if (!strips.Start()) return;
+  for (std::int32_t y = 0; y < job.Bitmap.Height(); ++y) {
+    const std::uint8_t* row = strips.Next();
+    if (!row) return;
+    convert(row, job.Bitmap.RowStart(y), AlphaRow(job, y), job.Bitmap.Width(), layout);
+    job.Progress.Step();
+    if (job.Progress.IsAborted()) return;
   }
-  if (y < height) job.Progress.Fail("the file holds fewer strips than the image needs");
 }
 
 void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixelLayout& layout) {
@@ -252,14 +258,14 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
   if (mono && info.TileWidth % 8 != 0) return job.Progress.Fail("black-and-white tiles must be a multiple of 8 pixels wide");
   std::uint32_t sampleBytes;
   if (!PlaneSampleBytes(job, layout, sampleBytes)) return;
-  TChunkArrays a;
+  TTiffChunkArrays a;
   if (!ReadArrays(job, tgTileOffsets, tgTileByteCounts, a)) return;
   if (a.Offsets.empty() && !ReadArrays(job, tgStripOffsets, tgStripByteCounts, a)) return;
   const std::int32_t width = job.Bitmap.Width(), height = job.Bitmap.Height();
   const std::int32_t tw = std::int32_t(info.TileWidth), th = std::int32_t(info.TileLength);
   const std::int64_t across = (width + std::int64_t(tw) - 1) / tw;
   const std::int64_t down = (height + std::int64_t(th) - 1) / th;
-  TChunkRows rows(job, tw, sampleBytes, layout.YCbCr);
+  TTiffChunkRows rows(job, tw, sampleBytes, layout.YCbCr);
   if (std::int64_t(a.Offsets.size()) / std::int64_t(rows.Planes()) < across * down)
     return job.Progress.Fail("the file holds fewer tiles than the image needs");
   job.Progress.Begin(down * th);
@@ -287,6 +293,62 @@ void ReadTiles(const TTiffPixelJob& job, TTiffConverter convert, const TTiffPixe
 
 }  // namespace
 
+TTiffStripWalker::TTiffStripWalker(const TTiffPixelJob& job, const TTiffPixelLayout& layout)
+    : job_(job), layout_(layout) {}
+
+TTiffStripWalker::~TTiffStripWalker() = default;
+
+bool TTiffStripWalker::Start() {
+  std::uint32_t sampleBytes;
+  if (!PlaneSampleBytes(job_, layout_, sampleBytes)) return false;
+  if (!ReadArrays(job_, tgStripOffsets, tgStripByteCounts, arrays_)) return false;
+  rowsPerStrip_ = StripRows(job_.Info);
+  perPlane_ = (std::size_t(job_.Info.Height) + rowsPerStrip_ - 1) / rowsPerStrip_;
+  rows_ = std::make_unique<TTiffChunkRows>(job_, std::int32_t(job_.Info.Width), sampleBytes, layout_.YCbCr);
+  return true;
+}
+
+bool TTiffStripWalker::OpenNextStrip() {
+  if (strip_ >= perPlane_ || (rows_->Planes() - 1) * perPlane_ + strip_ >= arrays_.Offsets.size()) {
+    job_.Progress.Fail("the file holds fewer strips than the image needs");
+    return Broken();
+  }
+  stripEnd_ = std::int32_t(std::min<std::int64_t>(job_.Info.Height, std::int64_t(y_) + rowsPerStrip_));
+  return rows_->Open(arrays_, strip_++, perPlane_, stripEnd_ - y_) || Broken();
+}
+
+bool TTiffStripWalker::Broken() {
+  broken_ = true;
+  return false;
+}
+
+const std::uint8_t* TTiffStripWalker::Next() {
+  if (broken_ || (y_ == stripEnd_ && !OpenNextStrip())) return nullptr;
+  const std::uint8_t* row = rows_->Next();
+  if (row)
+    ++y_;
+  else
+    Broken();
+  return row;
+}
+
+bool TTiffStripWalker::Seek(std::int32_t y) {
+  if (broken_) return false;
+  strip_ = std::size_t(y) / rowsPerStrip_;
+  y_ = stripEnd_ = std::int32_t(strip_ * rowsPerStrip_);
+  if (!OpenNextStrip() || !rows_->Skip(y - y_)) return Broken();
+  y_ = y;
+  return true;
+}
+
+const std::uint8_t* TTiffStripWalker::NextInPlace(std::int32_t count) {
+  if (broken_ || (y_ == stripEnd_ && !OpenNextStrip())) return nullptr;
+  if (stripEnd_ - y_ < count) return nullptr;
+  const std::uint8_t* rows = rows_->InPlace(count);
+  if (rows) y_ += count;
+  return rows;
+}
+
 bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
   if (const std::string refusal = TiffSampleRefusal(SamplesOf(job.Info)); !refusal.empty()) {
     job.Progress.Fail(refusal);
@@ -312,22 +374,25 @@ bool PrepareTiffPixels(const TTiffPixelJob& job, TPixelFormat& format) {
   return true;
 }
 
-void ReadTiffPixels(const TTiffPixelJob& request) {
+TTiffDecodePlan::TTiffDecodePlan(const TTiffPixelJob& job) {
   // Checked by PrepareTiffPixels.
-  TTiffYCbCr ycbcr;
-  const bool ownYCbCr = OwnYCbCr(request.Info) && PrepareYCbCr(request, ycbcr).empty();
-  const TTiffPixelLayout layout = LayoutOf(request, ownYCbCr ? &ycbcr : nullptr);
+  const bool ownYCbCr = OwnYCbCr(job.Info) && PrepareYCbCr(job, YCbCr).empty();
+  Layout = LayoutOf(job, ownYCbCr ? &YCbCr : nullptr);
+  Convert = ChooseTiffConverter(Layout);
+}
+
+void ReadTiffPixels(const TTiffPixelJob& request) {
+  const TTiffDecodePlan plan(request);
   // A mask no converter writes stays uniformly opaque and so costs no memory.
   TTiffPixelJob job = request;
-  if (!TiffLayoutCarriesAlpha(layout)) job.Mask = nullptr;
-  const TTiffConverter convert = ChooseTiffConverter(layout);
+  if (!TiffLayoutCarriesAlpha(plan.Layout)) job.Mask = nullptr;
   job.Progress.Begin(job.Bitmap.Height());
   if (job.Info.TileWidth > 0 || job.Info.TileLength > 0)
-    ReadTiles(job, convert, layout);
+    ReadTiles(job, plan.Convert, plan.Layout);
   else if (!job.Dir.Has(tgStripOffsets))
     job.Progress.Fail("the image has no strips");
   else
-    ReadStrips(job, convert, layout);
+    ReadStrips(job, plan.Convert, plan.Layout);
 }
 
 }  // namespace pictavo

@@ -126,6 +126,28 @@ const std::uint8_t* TTiffRowSource::Finish(const std::uint8_t* row) {
   return expanded_.data();
 }
 
+const std::uint8_t* TTiffRowSource::NextInPlace(std::int32_t count) {
+  const std::int64_t bytes = rowBytes_ * count;
+  if (f_.Compression != cmNone || !expanded_.empty() || std::int64_t(size_ - pos_) < bytes) return nullptr;
+  const std::uint8_t* rows = data_ + pos_;
+  pos_ += std::size_t(bytes);
+  return rows;
+}
+
+bool TTiffRowSource::Skip(std::int64_t count) {
+  if (f_.Compression == cmNone) {
+    if (std::int64_t(size_ - pos_) >= rowBytes_ * count) {
+      pos_ += std::size_t(rowBytes_ * count);
+      return true;
+    }
+    error_ = "strip or tile holds fewer bytes than its rows need";
+    return false;
+  }
+  for (std::int64_t i = 0; i < count; ++i)
+    if (!Next()) return false;
+  return true;
+}
+
 const std::uint8_t* TTiffRowSource::Next() {
   const std::uint8_t* row = Decompress();
   return row ? Finish(row) : nullptr;

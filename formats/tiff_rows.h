@@ -46,6 +46,12 @@ class TTiffRowSource {
 
   // The next row, or nullptr with Error() set.
   const std::uint8_t* Next();
+  // The next `count` rows where they lie, when they are stored uncompressed and need no
+  // sample expansion and the data hold them all; else nullptr and nothing is taken.
+  const std::uint8_t* NextInPlace(std::int32_t count);
+  // Passes over `count` rows (uncompressed ones without reading them); false with
+  // Error() set when the data end first.
+  bool Skip(std::int64_t count);
   const std::string& Error() const { return error_; }
 
  private:

@@ -8,7 +8,7 @@
 #include "formats/quantize.h"
 #include "formats/tiff.h"
 #include "formats/tiff_convert.h"
-#include "formats/rgb_swap.h"
+#include "formats/sink_rows.h"
 #include "formats/tiff_deflate.h"
 #include "formats/tiff_rows.h"
 #include "formats/tiff_tags.h"
@@ -111,16 +111,18 @@ bool IsFaxCompression(std::uint32_t c) { return c >= cmCcittRle && c <= cmGroup4
 
 std::uint32_t SamplesOf(TWriteKind kind) { return kind == wkMono ? 1 : kind == wkCmyk ? 4 : 3; }
 
-// One bitmap row in the file's sample layout.
-void StoreRow(const TBitmap& image, std::int32_t y, TWriteKind kind, std::uint8_t* out) {
-  const std::uint8_t* s = image.RowStart(y);
-  const std::int32_t w = image.Width();
+// The form a writer takes rows in: the file's own for 1-bit and R,G,B rows, B,G,R for the
+// conversions to CMYK and CIELAB.
+TRowForm FormOf(TWriteKind kind) { return kind == wkMono ? rfMono1 : kind == wkRgb ? rfRgb24 : rfBgr24; }
+
+// One row in the file's sample layout; 1-bit and R,G,B rows are stored as they come.
+void StoreRow(const std::uint8_t* s, std::int32_t w, TWriteKind kind, std::uint8_t* out) {
   switch (kind) {
     case wkMono:
       std::copy(s, s + (w + 7) / 8, out);
       break;
     case wkRgb:
-      SwapRedBlue(s, out, std::size_t(w));
+      std::copy(s, s + std::size_t(w) * 3, out);
       break;
     case wkCmyk:
       for (std::int32_t x = 0; x < w; ++x, s += 3, out += 4) {
@@ -143,73 +145,121 @@ void ApplyPredictor(std::uint8_t* row, std::int64_t length, std::uint32_t sample
   for (std::int64_t i = length - 1; i >= std::int64_t(samples); --i) row[i] = std::uint8_t(row[i] - row[i - samples]);
 }
 
-// Writes every row as one strip; returns the bytes written.
-std::int64_t WriteImageData(TStream& stream, const TBitmap& image, const TWritePlan& plan, TIOProgress& progress) {
-  const std::int64_t start = stream.Position();
-  const std::uint32_t samples = SamplesOf(plan.Kind);
-  const std::int64_t rowBytes = plan.Kind == wkMono ? (image.Width() + 7) / 8 : std::int64_t(image.Width()) * samples;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes)), packed;
-  std::unique_ptr<TFaxEncoder> fax;
-  if (IsFaxCompression(plan.Compression)) {
-    const TFaxEncoding enc = plan.Compression == cmCcittRle ? feModifiedHuffman
-                             : plan.Compression == cmGroup4 ? feGroup4
-                             : plan.T4Options ? feGroup3TwoD : feGroup3OneD;
-    fax = std::make_unique<TFaxEncoder>(enc, image.Width());
-  }
-  void* lzwState = nullptr;
-  std::unique_ptr<TTiffDeflater> deflater;
-  if (plan.Compression == cmDeflate) deflater = std::make_unique<TTiffDeflater>(stream);
-  // Uncompressed rows go out a band at a time, in writes large enough for the system to
-  // take straight from the band instead of through the stream's buffer.
-  constexpr std::int64_t kBandBytes = 256 * 1024;
-  const std::int64_t bandRows =
-      plan.Compression == cmNone ? std::clamp<std::int64_t>(kBandBytes / std::max<std::int64_t>(rowBytes, 1), 1, image.Height())
-                                 : 0;
-  std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRows * rowBytes));
-  std::int64_t banded = 0;
-  const double perRow = 100.0 / image.Height();
-  for (std::int32_t y = 0; y < image.Height() && !progress.IsAborted(); ++y) {
-    progress.Report(int(y * perRow));
-    if (bandRows > 0) {
-      StoreRow(image, y, plan.Kind, band.data() + banded * rowBytes);
-      if (++banded < bandRows && y + 1 < image.Height()) continue;
-      if (!stream.WriteExact(band.data(), banded * rowBytes)) progress.Fail("short write");
-      banded = 0;
-      continue;
+// The pixel data of one strip holding every row, in the plan's compression.
+class TImageDataWriter {
+ public:
+  TImageDataWriter(TStream& stream, const TWritePlan& plan, const TRowLayout& layout, TIOProgress& progress)
+      : stream_(stream), plan_(plan), progress_(progress), width_(layout.Width), height_(layout.Height),
+        samples_(SamplesOf(plan.Kind)),
+        rowBytes_(plan.Kind == wkMono ? (layout.Width + 7) / 8 : std::int64_t(layout.Width) * samples_),
+        row_(std::size_t(rowBytes_)) {
+    if (IsFaxCompression(plan.Compression)) {
+      const TFaxEncoding enc = plan.Compression == cmCcittRle ? feModifiedHuffman
+                               : plan.Compression == cmGroup4 ? feGroup4
+                               : plan.T4Options ? feGroup3TwoD : feGroup3OneD;
+      fax_ = std::make_unique<TFaxEncoder>(enc, layout.Width);
     }
-    StoreRow(image, y, plan.Kind, row.data());
+    if (plan.Compression == cmDeflate) deflater_ = std::make_unique<TTiffDeflater>(stream);
+    // Uncompressed rows go out a band at a time, in writes large enough for the system to
+    // take straight from the band instead of through the stream's buffer.
+    constexpr std::int64_t kBandBytes = 256 * 1024;
+    if (plan.Compression == cmNone)
+      band_.resize(std::size_t(std::clamp<std::int64_t>(kBandBytes / std::max<std::int64_t>(rowBytes_, 1), 1, height_) *
+                               rowBytes_));
+  }
+
+  // Writes every row; returns the bytes written.
+  std::int64_t Write(TRowSource& rows) {
+    const std::int64_t start = stream_.Position();
+    TRowFeed feed(rows, FormOf(plan_.Kind));
+    // Rows stored as they come go out straight from a band that holds them back to back.
+    const bool direct = plan_.Compression == cmNone && (plan_.Kind == wkMono || plan_.Kind == wkRgb);
+    for (TRowBand band = feed.Next(); band.Count > 0 && !progress_.IsAborted(); band = feed.Next()) {
+      if (direct && band.Stride == rowBytes_) {
+        ReportRows(band.Count);
+        Flush();
+        Check(stream_.WriteExact(band.First, rowBytes_ * band.Count));
+        continue;
+      }
+      for (std::int32_t i = 0; i < band.Count && !progress_.IsAborted(); ++i) {
+        ReportRows(1);
+        if (plan_.Compression == cmNone)
+          Bank(band.Row(i));
+        else
+          Encode(band.Row(i));
+      }
+    }
+    Flush();
+    Check(Finish());
+    return stream_.Position() - start;
+  }
+
+ private:
+  void ReportRows(std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i, ++y_) progress_.Report(int(y_ * (100.0 / height_)));
+  }
+
+  void Check(bool written) {
+    if (!written) progress_.Fail("short write");
+  }
+
+  void Bank(const std::uint8_t* row) {
+    StoreRow(row, width_, plan_.Kind, band_.data() + banked_);
+    banked_ += std::size_t(rowBytes_);
+    if (banked_ == band_.size()) Flush();
+  }
+
+  void Flush() {
+    if (banked_ > 0) Check(stream_.WriteExact(band_.data(), std::int64_t(banked_)));
+    banked_ = 0;
+  }
+
+  void Encode(const std::uint8_t* in) {
+    StoreRow(in, width_, plan_.Kind, row_.data());
     bool ok = true;
-    if (fax) {
-      for (std::uint8_t& b : row) b = std::uint8_t(~b);  // the fax coder takes 1 for black
-      packed.clear();
-      fax->EncodeRow(row.data(), packed);
-      ok = stream.WriteExact(packed.data(), std::int64_t(packed.size()));
-    } else if (plan.Compression == cmLzw) {
-      if (plan.Predictor) ApplyPredictor(row.data(), rowBytes, samples);
-      ok = plan.Lzw(row.data(), rowBytes, stream, &lzwState);
-    } else if (deflater) {
-      if (plan.Predictor) ApplyPredictor(row.data(), rowBytes, samples);
-      ok = deflater->Add(row.data(), row.size());
-    } else if (plan.Compression == cmPackBits) {
-      packed.clear();
-      PackBits(row.data(), row.size(), packed);
-      ok = stream.WriteExact(packed.data(), std::int64_t(packed.size()));
+    if (fax_) {
+      for (std::uint8_t& b : row_) b = std::uint8_t(~b);  // the fax coder takes 1 for black
+      packed_.clear();
+      fax_->EncodeRow(row_.data(), packed_);
+      ok = stream_.WriteExact(packed_.data(), std::int64_t(packed_.size()));
+    } else if (plan_.Compression == cmLzw) {
+      if (plan_.Predictor) ApplyPredictor(row_.data(), rowBytes_, samples_);
+      ok = plan_.Lzw(row_.data(), rowBytes_, stream_, &lzwState_);
+    } else if (deflater_) {
+      if (plan_.Predictor) ApplyPredictor(row_.data(), rowBytes_, samples_);
+      ok = deflater_->Add(row_.data(), row_.size());
+    } else if (plan_.Compression == cmPackBits) {
+      packed_.clear();
+      PackBits(row_.data(), row_.size(), packed_);
+      ok = stream_.WriteExact(packed_.data(), std::int64_t(packed_.size()));
     }
-    if (!ok) progress.Fail("short write");
+    Check(ok);
   }
-  bool ended = true;
-  if (fax) {
-    packed.clear();
-    fax->Finish(packed);
-    ended = stream.WriteExact(packed.data(), std::int64_t(packed.size()));
-  } else if (plan.Compression == cmLzw) {
-    ended = plan.Lzw(nullptr, 0, stream, &lzwState);
-  } else if (deflater) {
-    ended = deflater->Finish();
+
+  bool Finish() {
+    if (fax_) {
+      packed_.clear();
+      fax_->Finish(packed_);
+      return stream_.WriteExact(packed_.data(), std::int64_t(packed_.size()));
+    }
+    if (plan_.Compression == cmLzw) return plan_.Lzw(nullptr, 0, stream_, &lzwState_);
+    if (deflater_) return deflater_->Finish();
+    return true;
   }
-  if (!ended) progress.Fail("short write");
-  return stream.Position() - start;
-}
+
+  TStream& stream_;
+  const TWritePlan& plan_;
+  TIOProgress& progress_;
+  std::int32_t width_, height_;
+  std::uint32_t samples_;
+  std::int64_t rowBytes_;
+  std::vector<std::uint8_t> row_, packed_, band_;
+  std::size_t banked_ = 0;
+  std::int32_t y_ = 0;
+  std::unique_ptr<TFaxEncoder> fax_;
+  std::unique_ptr<TTiffDeflater> deflater_;
+  void* lzwState_ = nullptr;
+};
 
 std::uint32_t ClampedTimes10000(std::int32_t v) {
   const std::int64_t scaled = std::int64_t(std::max(v, 0)) * 10000;
@@ -223,22 +273,20 @@ struct TTwoColours {
   TBgrTriple Dark, Light;
 };
 
-// The picture in the form the file stores: 1-bit for a 1-bit file, else 24-bit.
+bool MonoFile(const TImageParams& params) { return params.BitsPerSample == 1 && params.SamplesPerPixel == 1; }
+
+// A 24-bit picture for a 1-bit file, in the form the file stores: its two colours, or
+// dithered. Both look at the whole picture; 1-bit rows for a 24-bit file are expanded as
+// they are written.
 const TBitmap& ImageToWrite(const TBitmap& bitmap, bool mono, TBitmap& temp, TTwoColours& colours) {
-  if (mono && bitmap.PixelFormat() == pxRgb24) {
-    if (ReduceToTwoColors(bitmap, temp, colours.Dark, colours.Light))
-      colours.Kept = !(colours.Dark == TBgrTriple{0, 0, 0} && colours.Light == TBgrTriple{255, 255, 255});
-    else {
-      temp = bitmap;
-      DitherToBlackWhite(temp);
-    }
-    return temp;
+  if (!mono || bitmap.PixelFormat() != pxRgb24) return bitmap;
+  if (ReduceToTwoColors(bitmap, temp, colours.Dark, colours.Light))
+    colours.Kept = !(colours.Dark == TBgrTriple{0, 0, 0} && colours.Light == TBgrTriple{255, 255, 255});
+  else {
+    temp = bitmap;
+    DitherToBlackWhite(temp);
   }
-  if (!mono && bitmap.PixelFormat() == pxMono1) {
-    ExpandToRgb24(bitmap, temp);
-    return temp;
-  }
-  return bitmap;
+  return temp;
 }
 
 // TIFF palettes hold 16-bit samples, all reds, then greens, then blues.
@@ -248,14 +296,10 @@ std::vector<std::uint16_t> TwoColourMap(const TTwoColours& c) {
           wide(c.Dark.Blue), wide(c.Light.Blue)};
 }
 
-}  // namespace
-
-void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
-  const bool mono = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
-  TBitmap temp;
-  TTwoColours colours;
-  const TBitmap& image = ImageToWrite(bitmap, mono, temp, colours);
-  const TWritePlan plan = PlanFor(params, image.PixelFormat() == pxMono1);
+void WriteTiff(TStream& stream, TRowSource& rows, const TTwoColours& colours, TImageParams& params,
+               TIOProgress& progress) {
+  const TRowLayout& image = rows.Layout();
+  const TWritePlan plan = PlanFor(params, MonoFile(params));
   // Fax pages are black and white by nature; their codes have no palette.
   const bool palette = colours.Kept && !IsFaxCompression(plan.Compression);
   const std::int64_t start = stream.Position();
@@ -263,8 +307,8 @@ void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& param
   const std::uint8_t placeholder[8] = {};
   dir.Check(stream.WriteExact(placeholder, 8));
 
-  dir.Long(tgImageWidth, std::uint32_t(image.Width()));
-  dir.Long(tgImageLength, std::uint32_t(image.Height()));
+  dir.Long(tgImageWidth, std::uint32_t(image.Width));
+  dir.Long(tgImageLength, std::uint32_t(image.Height));
   if (plan.Kind == wkMono)
     dir.Short(tgBitsPerSample, 1);
   else
@@ -277,11 +321,11 @@ void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& param
   dir.Ascii(tgDocumentName, params.TiffDocumentName);
   dir.Ascii(tgImageDescription, params.TiffImageDescription);
   dir.Long(tgStripOffsets, dir.Here());
-  const std::int64_t dataBytes = WriteImageData(stream, image, plan, progress);
+  const std::int64_t dataBytes = TImageDataWriter(stream, plan, image, progress).Write(rows);
   if (progress.IsAborted()) return;
 
   dir.Short(tgSamplesPerPixel, std::uint16_t(SamplesOf(plan.Kind)));
-  dir.Long(tgRowsPerStrip, std::uint32_t(image.Height()));
+  dir.Long(tgRowsPerStrip, std::uint32_t(image.Height));
   dir.Long(tgStripByteCounts, std::uint32_t(dataBytes));
   if (plan.Predictor) dir.Short(tgPredictor, 2);
   dir.Rational(tgXResolution, std::uint32_t(std::max(params.DpiX, 0)), 1);
@@ -302,6 +346,23 @@ void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& param
   stream.Seek(start);
   dir.Check(stream.WriteExact("II", 2) && stream.WriteU16LE(42) && stream.WriteU32LE(dirOffset));
   stream.Seek(end);
+}
+
+}  // namespace
+
+void WriteTiffStream(TStream& stream, const TBitmap& bitmap, TImageParams& params, TIOProgress& progress) {
+  TBitmap temp;
+  TTwoColours colours;
+  TBitmapRows rows(ImageToWrite(bitmap, MonoFile(params), temp, colours));
+  WriteTiff(stream, rows, colours, params, progress);
+}
+
+bool CanWriteTiffRows(const TRowLayout& layout, const TImageParams& params) {
+  return !(MonoFile(params) && layout.Format == pxRgb24);
+}
+
+void WriteTiffRows(TStream& stream, TRowSource& rows, TImageParams& params, TIOProgress& progress) {
+  WriteTiff(stream, rows, {}, params, progress);
 }
 
 }  // namespace pictavo

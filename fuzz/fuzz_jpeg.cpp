@@ -1,11 +1,13 @@
 // The JPEG reader over arbitrary bytes: file loads (APP13 IPTC and APP1 EXIF blocks
-// included), framed stream loads, and a save of whatever was decoded with its markers.
+// included), framed stream loads, the row source against a file load, and a save of
+// whatever was decoded with its markers.
 #include <cstdint>
 #include <cstdlib>
 
 #include "formats/install.h"
 #include "formats/jpeg.h"
 #include "imageio/codec_table.h"
+#include "row_source_check.h"
 
 namespace {
 
@@ -35,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLocalProgress probe;
   Read(data, size, params, bitmap, true, true, probe);
   if (probe.Aborted || std::int64_t(params.Width) * params.Height > kMaxFuzzPixels) return 0;
+
+  {
+    TImageParams fileParams, rowParams;
+    TBitmap fileBitmap;
+    TLocalProgress fileRead;
+    Read(data, size, fileParams, fileBitmap, false, true, fileRead);
+    TReadContext ctx;
+    ctx.FromFile = true;
+    auto open = [&](TStream& s, TIOProgress& link) { return FormatCodec(ftJpeg).OpenRows(s, rowParams, link, ctx); };
+    fuzz::ReadRowsThrough(open, data, size, data[size - 1] % 4, fileRead.Aborted ? nullptr : &fileBitmap);
+  }
 
   TLocalProgress decode;
   Read(data, size, params, bitmap, false, false, decode);

@@ -11,12 +11,6 @@ namespace pictavo {
 
 namespace {
 
-inline bool MonoBit(const std::uint8_t* row, std::int64_t x) { return row[x >> 3] & (0x80 >> (x & 7)); }
-inline void SetMonoBit(std::uint8_t* row, std::int64_t x, bool v) {
-  const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-  row[x >> 3] = v ? std::uint8_t(row[x >> 3] | bit) : std::uint8_t(row[x >> 3] & ~bit);
-}
-
 constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
   std::array<std::uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "imageio/parallel.h"
 #include "imageio/raster_ops.h"
 #include "processing/region.h"
 
@@ -56,10 +57,7 @@ bool RotateBitmap(const TBitmap& source, TBitmap& dest, double degrees, bool ant
     RotateQuarterTurns(dest, plan.QuarterTurns);
     return true;
   }
-  if (plan.QuarterTurns % 4 == 0) return ShearRotate(source, dest, plan.ShearDegrees, antialias, background, progress);
-  TBitmap turned = source;
-  RotateQuarterTurns(turned, plan.QuarterTurns);
-  return ShearRotate(turned, dest, plan.ShearDegrees, antialias, background, progress);
+  return TurnAndShearRotate(source, plan.QuarterTurns, dest, plan.ShearDegrees, antialias, background, progress);
 }
 
 namespace {
@@ -88,22 +86,27 @@ bool RotateOneBitBitmap(const TBitmap& bmp, TBitmap& dest, double degrees, bool 
   out.Fill(whiteFill ? clWhite : clBlack);
   const double cxNew = double(newW) / 2 - 0.5, cyNew = double(newH) / 2 - 0.5;
   const double cx = w / 2 - 0.5, cy = h / 2 - 0.5;
-  for (std::int32_t y = 0; y < out.Height(); ++y) {
-    std::uint8_t* d = out.RowStart(y);
-    const double dy = y - cyNew;
-    for (std::int32_t x = 0; x < out.Width(); ++x) {
-      const double dx = x - cxNew;
-      const double sx = std::trunc(cx + cs * dx + sn * dy);
-      const double sy = std::trunc(cy - sn * dx + cs * dy);
-      if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-      const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-      if (MonoBit(bmp.RowStart(std::int32_t(sy)), std::int64_t(sx)))
-        d[x >> 3] |= bit;
-      else
-        d[x >> 3] &= std::uint8_t(~bit);
-    }
-    progress.Report(int(std::int64_t(y) * 100 / newH));
-  }
+  ParallelRows(
+      0, newH,
+      [&](std::int64_t first, std::int64_t last, auto done) {
+        for (std::int64_t y = first; y < last; ++y) {
+          std::uint8_t* d = out.RowStart(std::int32_t(y));
+          const double dy = double(y) - cyNew;
+          for (std::int32_t x = 0; x < out.Width(); ++x) {
+            const double dx = x - cxNew;
+            const double sx = std::trunc(cx + cs * dx + sn * dy);
+            const double sy = std::trunc(cy - sn * dx + cs * dy);
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
+            if (MonoBit(bmp.RowStart(std::int32_t(sy)), std::int64_t(sx)))
+              d[x >> 3] |= bit;
+            else
+              d[x >> 3] &= std::uint8_t(~bit);
+          }
+          done(y);
+        }
+      },
+      [&](std::int64_t y) { progress.Report(int(y * 100 / newH)); }, MinRowsPerThread(newW));
   out.Modified = dest.Modified;
   dest = std::move(out);
   return true;

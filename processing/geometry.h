@@ -49,6 +49,10 @@ inline std::uint8_t ShearBlend(int p, int q, int x, int y) {
 // by three shears; false, leaving dest alone, when the sizes are past the limits.
 bool ShearRotate(const TBitmap& source, TBitmap& dest, double degrees, bool antialias, TColor background,
                  const TWorkerProgress& progress = {});
+// The same for `source` turned by quarterTurns x 90 degrees counter-clockwise first, read
+// in place: no turned copy is made.
+bool TurnAndShearRotate(const TBitmap& source, int quarterTurns, TBitmap& dest, double degrees, bool antialias,
+                        TColor background, const TWorkerProgress& progress = {});
 
 // Whether a w x h pxRgb24 image rotated by `degrees` stays within the raster limits.
 bool RotationFits(std::int64_t width, std::int64_t height, double degrees);

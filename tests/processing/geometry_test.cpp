@@ -113,15 +113,24 @@ TEST(Geometry, ShearSizesAndPlan) {
   }
 }
 
-TEST(Geometry, SixtyDegreesIsATurnThenAShearBackwards) {
-  const TBitmap src = PatternBitmap(9, 6);
-  TBitmap viaRotate;
-  ASSERT_TRUE(RotateBitmap(src, viaRotate, 60, true, clWhite));
-  TBitmap turned = src;
-  RotateQuarterTurns(turned, 1);
-  TBitmap expected;
-  ASSERT_TRUE(ShearRotate(turned, expected, -30, true, clWhite));
-  EXPECT_EQ(viaRotate, expected);
+// The shears read the source turned in place; the result is that of a turned copy.
+TEST(Geometry, PastFortyFiveDegreesIsATurnThenAShear) {
+  const struct {
+    double Angle;
+    int Turns;
+    double Shear;
+  } cases[] = {{60, 1, -30}, {-60, -1, 30}, {150, 2, -30}, {-170, -2, 10}, {235, 3, -35}, {100, 1, 10}};
+  const TBitmap src = PatternBitmap(41, 23, 3);
+  for (const auto& c : cases)
+    for (bool antialias : {true, false}) {
+      TBitmap viaRotate;
+      ASSERT_TRUE(RotateBitmap(src, viaRotate, c.Angle, antialias, clWhite));
+      TBitmap turned = src;
+      RotateQuarterTurns(turned, c.Turns);
+      TBitmap expected;
+      ASSERT_TRUE(ShearRotate(turned, expected, c.Shear, antialias, clWhite));
+      EXPECT_EQ(viaRotate, expected) << c.Angle << (antialias ? " antialiased" : "");
+    }
 }
 
 TEST(Geometry, ShearBlendRoundsHalvesToEvenAndClamps) {

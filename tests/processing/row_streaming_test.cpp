@@ -66,7 +66,9 @@ TRun Whole(const std::string& in, const std::string& out, const std::string& ops
   io.LoadFromFile(in);
   TOperationContext ctx{view, std::cout};
   for (const TStep& s : ParseSteps(ops)) {
-    if (!io.Aborted) EXPECT_EQ(s.Op->Apply(ctx, s.Arg), "");
+    if (!io.Aborted) {
+      EXPECT_EQ(s.Op->Apply(ctx, s.Arg), "");
+    }
   }
   SetParams(io.Params, params);
   if (!io.Aborted) io.SaveToFile(out);

@@ -18,6 +18,7 @@
 #include "processing/effects/morph.h"
 #include "processing/geometry.h"
 #include "processing/resample.h"
+#include "processing/rotate_lines.h"
 #include "support/test_support.h"
 
 namespace pictavo {
@@ -34,6 +35,13 @@ TBitmap Resampled(const TBitmap& b, std::int32_t w, std::int32_t h, TResampleFil
 TBitmap Rotated(const TBitmap& b, double degrees, bool antialias) {
   TBitmap out;
   RotateBitmap(b, out, degrees, antialias, TColor(0x00A05010));
+  return out;
+}
+
+TBitmap RotatedOneBit(TBitmap b, double degrees) {
+  b.SetPixelFormat(pxMono1);
+  TBitmap out;
+  RotateOneBitBitmap(b, out, degrees, true);
   return out;
 }
 
@@ -69,6 +77,7 @@ const std::vector<TOperation>& Operations() {
       {"rotate 30 antialiased", [](TBitmap b) { return Rotated(b, 30, true); }},
       {"rotate -17.5", [](TBitmap b) { return Rotated(b, -17.5, false); }},
       {"rotate 100", [](TBitmap b) { return Rotated(b, 100, true); }},
+      {"rotate 1-bit", [](TBitmap b) { return RotatedOneBit(std::move(b), -33); }},
       {"flip horizontal", [](TBitmap b) { FlipHorizontal(b); return b; }},
       {"flip vertical", [](TBitmap b) { FlipVertical(b); return b; }},
       {"turn left", [](TBitmap b) { RotateQuarterTurns(b, 1); return b; }},
@@ -137,13 +146,18 @@ TEST_F(ThreadCounts, ShearRotationKeepsItsFormerResults) {
       {5, 300, 0.5, true, 0x6cebd75d00e10ca3ull},    {640, 481, 30, true, 0x137ece9667cab97dull},
       {481, 640, -41, true, 0x6ef07ead92c674d7ull},
   };
-  for (const Case& c : cases)
-    for (int threads : {1, 3}) {
-      SetThreadCount(threads);
-      TBitmap out;
-      ASSERT_TRUE(ShearRotate(test::PatternBitmap(c.W, c.H, 9), out, c.Degrees, c.Antialias, TColor(0x000030C0)));
-      EXPECT_EQ(Digest(out), c.Expected) << c.W << "x" << c.H << " by " << c.Degrees << " at " << threads;
-    }
+  for (TVectorLevel level : {vlBaseline, vlAvx2, vlAvx512}) {
+    CapShearVectorLevel(level);
+    for (const Case& c : cases)
+      for (int threads : {1, 2, 7}) {
+        SetThreadCount(threads);
+        TBitmap out;
+        ASSERT_TRUE(ShearRotate(test::PatternBitmap(c.W, c.H, 9), out, c.Degrees, c.Antialias, TColor(0x000030C0)));
+        EXPECT_EQ(Digest(out), c.Expected) << c.W << "x" << c.H << " by " << c.Degrees << " at " << threads
+                                           << " threads, vector level " << int(ShearVectorLevel());
+      }
+  }
+  CapShearVectorLevel(vlAvx512);
 }
 
 TEST_F(ThreadCounts, ProgressComesFromTheCallingThreadInOrder) {
