@@ -2,13 +2,9 @@
 // files as a load, the operation and a save in this process, at any thread count.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cli/cli_runner.h"
+#include "cli/whole_raster.h"
 #include "formats/install.h"
-#include "imageio/image_io.h"
-#include "imageio/view_link.h"
-#include "processing/operation_table.h"
 #include "support/test_support.h"
 
 namespace pictavo {
@@ -17,20 +13,6 @@ namespace {
 class CliStages : public test::CliTest {
  protected:
   CliStages() { InstallFormatCodecs(); }
-
-  // The whole-raster result of `option arg` on `in`, saved as `out`.
-  std::vector<std::uint8_t> WholeRaster(const std::string& in, const std::string& option, const std::string& arg,
-                                        const std::string& out) {
-    THeadlessView view;
-    TImageIO io;
-    io.SetAttachedView(&view);
-    io.LoadFromFile(dir_.File(in));
-    std::ostringstream reports;
-    TOperationContext ctx{view, reports};
-    EXPECT_EQ(FindOperation(option)->Apply(ctx, arg), "");
-    io.SaveToFile(dir_.File(out));
-    return test::ReadFileBytes(dir_.File(out));
-  }
 };
 
 TEST_F(CliStages, WriteTheWholeRasterBytes) {
@@ -47,7 +29,7 @@ TEST_F(CliStages, WriteTheWholeRasterBytes) {
   };
   for (const Case& c : cases) {
     test::WritePpm(dir_.File("in.ppm"), test::PatternBitmap(c.w, c.h, 5));
-    const std::vector<std::uint8_t> want = WholeRaster("in.ppm", c.option, c.arg, "want.ppm");
+    const std::vector<std::uint8_t> want = test::WholeRasterResult(dir_, "in.ppm", c.option, c.arg, "want.ppm");
     for (const char* threads : {"1", "2", "7"}) {
       const test::CliResult run = Cli(std::string("--threads ") + threads + " convert " + Q("in.ppm") + " " +
                                       Q("out.ppm") + " " + c.option + " '" + c.arg + "'");

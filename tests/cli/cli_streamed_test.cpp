@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_runner.h"
+#include "cli/whole_raster.h"
 #include "formats/install.h"
 #include "imageio/image_io.h"
 #include "imageio/view_link.h"
@@ -27,17 +28,8 @@ class CliStreamed : public test::CliTest {
     io.SaveToFile(dir_.File(name));
     ASSERT_FALSE(io.Aborted) << io.AbortReason;
   }
-  // The whole-raster result of `in` with --negative, saved as `out`.
   std::vector<std::uint8_t> NegativeOf(const std::string& in, const std::string& out) {
-    THeadlessView view;
-    TImageIO io;
-    io.SetAttachedView(&view);
-    io.LoadFromFile(dir_.File(in));
-    std::ostringstream reports;
-    TOperationContext ctx{view, reports};
-    EXPECT_EQ(FindOperation("--negative")->Apply(ctx, ""), "");
-    io.SaveToFile(dir_.File(out));
-    return test::ReadFileBytes(dir_.File(out));
+    return test::WholeRasterResult(dir_, in, "--negative", "", out);
   }
 };
 
