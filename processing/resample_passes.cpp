@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "processing/vector_target.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -49,12 +50,7 @@ struct TLaneOps {
 }  // namespace baseline
 
 #ifdef PICTAVO_WIDE_PASSES
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+PICTAVO_TARGET_BEGIN("avx2")
 // Processors with 256-bit vectors: the same four doubles, one widening and one
 // conversion instruction.
 namespace avx2 {
@@ -68,14 +64,8 @@ struct TLaneOps {
 };
 #include "processing/resample_lanes.inc"
 }  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
+PICTAVO_TARGET_END
+PICTAVO_TARGET_BEGIN("avx512f")
 // Processors with 512-bit vectors: eight doubles, so eight rows in pass 1. These can
 // multiply and add in one step, which rounds once instead of twice: the file is compiled
 // without contraction so every sum stays the same as the other sets'.
@@ -90,11 +80,7 @@ struct TLaneOps {
 };
 #include "processing/resample_lanes.inc"
 }  // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+PICTAVO_TARGET_END
 #endif
 
 std::optional<TPassSet> forcedSet;
