@@ -155,6 +155,7 @@ void WriteRows(TStream& stream, const TTgaTarget& t, TIOProgress& progress) {
     }
     if (!stream.WriteExact(data, std::int64_t(size))) progress.Fail("short write");
     progress.Step();
+    if (progress.IsAborted()) return;
   }
 }
 
@@ -176,6 +177,7 @@ void WriteTgaStream(TStream& stream, const TBitmap& bitmap, TImageParams& params
   const std::vector<std::uint8_t> header = MakeHeaderAndMap(params, target);
   if (!stream.WriteExact(header.data(), std::int64_t(header.size()))) progress.Fail("short write");
   WriteRows(stream, target, progress);
+  if (progress.IsAborted()) return;
   if (!WriteTgaExtension(stream, start, params)) progress.Fail("short write");
 }
 
