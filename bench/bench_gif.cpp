@@ -8,6 +8,7 @@
 #include "formats/gif.h"
 #include "formats/gif_decoder.h"
 #include "formats/gifemit.h"
+#include "formats/index_bands.h"
 #include "formats/install.h"
 #include "formats/quantize.h"
 
@@ -79,8 +80,7 @@ void BM_QuantizerBuild256Preview(benchmark::State& state) {
 }
 BENCHMARK(BM_QuantizerBuild256Preview)->Unit(benchmark::kMillisecond);
 
-// Every row through MapRow, one after the other, as the writers that map while they
-// write use it.
+// Every row through MapRow, one after the other on one thread: the lookups alone.
 void BM_QuantizerMapRows256(benchmark::State& state) {
   const TBitmap photo = PhotoLike();
   std::vector<TBgrTriple> palette(256);
@@ -93,6 +93,19 @@ void BM_QuantizerMapRows256(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_QuantizerMapRows256)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every row in bands on every thread, as the BMP, PCX, Targa and PNG writers take them.
+void BM_QuantizerMapBands256(benchmark::State& state) {
+  const TBitmap photo = PhotoLike();
+  std::vector<TBgrTriple> palette(256);
+  const TColorQuantizer quantizer(photo, palette.data(), 256);
+  for (auto _ : state) {
+    TIndexBands bands(quantizer, photo, TIndexBands::ioTopDown);
+    for (std::int32_t y = 0; y < kHeight; ++y) benchmark::DoNotOptimize(bands.Row(y));
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_QuantizerMapBands256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_GifEmitCodes(benchmark::State& state) {
   const std::vector<std::uint8_t> indices = RunnyIndices();

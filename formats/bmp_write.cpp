@@ -5,6 +5,7 @@
 
 #include "formats/bmp.h"
 #include "formats/bmp_layout.h"
+#include "formats/index_bands.h"
 #include "formats/quantize.h"
 #include "formats/rgb_swap.h"
 
@@ -109,26 +110,21 @@ void WriteRasterRows(TBmpSink& sink, TRowSource& rows) {
   }
 }
 
-void PackNibbles(const std::uint8_t* indices, std::int32_t width, std::uint8_t* out) {
-  for (std::int32_t x = 0; x < width; x += 2)
-    out[x / 2] = std::uint8_t((indices[x] << 4) | (x + 1 < width ? indices[x + 1] & 15 : 0));
-}
-
 void WriteIndexedRows(TBmpSink& sink, const TBitmap& raster, const TColorQuantizer& quantizer, int bits, bool rle) {
   const std::int32_t width = raster.Width(), height = raster.Height();
-  std::vector<std::uint8_t> indices(static_cast<std::size_t>(width));
+  TIndexBands bands(quantizer, raster, TIndexBands::ioBottomUp);
   const std::int64_t outBytes = rle ? MaxRleRowBytes(width) : PaddedRowBytes(width, bits);
   std::vector<std::uint8_t> out(std::size_t(outBytes), 0);
   for (std::int32_t i = 0; i < height; ++i) {
     if (!sink.NextRow(i, height)) return;
-    quantizer.MapRow(raster.RowStart(height - 1 - i), width, indices.data());
+    const std::uint8_t* indices = bands.Row(height - 1 - i);
     std::int64_t n = outBytes;
     if (rle)
-      n = bits == 8 ? EncodeRle8Row(indices.data(), width, out.data()) : EncodeRle4Row(indices.data(), width, out.data());
+      n = bits == 8 ? EncodeRle8Row(indices, width, out.data()) : EncodeRle4Row(indices, width, out.data());
     else if (bits == 8)
-      std::memcpy(out.data(), indices.data(), std::size_t(width));
+      std::memcpy(out.data(), indices, std::size_t(width));
     else
-      PackNibbles(indices.data(), width, out.data());
+      PackNibbles(indices, width, out.data());
     if (!sink.Put(out.data(), n)) return;
   }
   static const std::uint8_t kEndOfBitmap[2] = {0, 1};

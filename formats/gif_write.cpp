@@ -32,7 +32,7 @@ void IndexMono(const TBitmap& mono, TGifIndexedImage& image) {
 
 void IndexColour(const TBitmap& rgb, TGifIndexedImage& image) {
   image.Quantizer = std::make_unique<TColorQuantizer>(rgb, image.Table.data(), int(image.Table.size()));
-  image.Quantizer->MapPicture(rgb, image.Indices.data());
+  image.Quantizer->MapRows(rgb, 0, rgb.Height(), image.Indices.data(), rgb.Width());
 }
 
 // One-bit files take a black-and-white raster: a two-colour picture maps exactly, any

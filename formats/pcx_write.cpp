@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formats/bilevel.h"
+#include "formats/index_bands.h"
 #include "formats/quantize.h"
 
 namespace pictavo {
@@ -110,25 +111,13 @@ class TPcxRowWriter {
   std::vector<std::uint8_t> out_;
 };
 
-// Palette indices of a 24-bit row, packed one or two to a byte (high nibble first).
-void IndexRow(const TPcxSource& src, int depth, const std::uint8_t* row, std::int64_t width, std::uint8_t* out) {
-  const TColorQuantizer& q = *src.Quantizer;
-  if (depth == 8) {
-    for (std::int64_t x = 0; x < width; ++x, row += 3) out[x] = std::uint8_t(q.ColorIndex({row[0], row[1], row[2]}));
-    return;
-  }
-  std::memset(out, 0, std::size_t((width + 1) / 2));
-  for (std::int64_t x = 0; x < width; ++x, row += 3) {
-    const int index = q.ColorIndex({row[0], row[1], row[2]});
-    out[x / 2] |= std::uint8_t((x & 1) ? index : index << 4);
-  }
-}
-
 void WriteRows(TStream& stream, TIOProgress& progress, const TPcxSource& src, int depth, bool encoded) {
   const TBitmap& raster = *src.Raster;
   const std::int64_t width = raster.Width();
   TPcxRowWriter out(stream, progress, encoded, DataBytesPerLine(depth, width));
-  std::vector<std::uint8_t> indices(std::size_t(width + 1));
+  std::optional<TIndexBands> bands;
+  if (src.Quantizer) bands.emplace(*src.Quantizer, raster, TIndexBands::ioTopDown);
+  std::vector<std::uint8_t> packed(std::size_t(width + 1));
   progress.Begin(raster.Height());
   for (std::int32_t y = 0; y < raster.Height() && !progress.IsAborted(); ++y) {
     const std::uint8_t* row = raster.RowStart(y);
@@ -136,9 +125,11 @@ void WriteRows(TStream& stream, TIOProgress& progress, const TPcxSource& src, in
       out.Plane(row, 1, 0);
     } else if (depth == 24) {
       for (int channel = 2; channel >= 0; --channel) out.Plane(row, 3, channel);
+    } else if (depth == 8) {
+      out.Plane(bands->Row(y), 1, 0);
     } else {
-      IndexRow(src, depth, row, width, indices.data());
-      out.Plane(indices.data(), 1, 0);
+      PackNibbles(bands->Row(y), width, packed.data());
+      out.Plane(packed.data(), 1, 0);
     }
     progress.Step();
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "formats/index_bands.h"
 #include "formats/png.h"
 #include "formats/quantize.h"
 #include "formats/sink_rows.h"
@@ -160,6 +162,8 @@ class TPngWriter {
     const int colours = std::min(1 << Bits(), 255);
     std::vector<TBgrTriple> table(static_cast<std::size_t>(colours));
     quantizer_ = std::make_unique<TColorQuantizer>(whole, table.data(), colours);
+    // Interlaced passes go over the rows again: they are mapped once, all of them.
+    indices_.emplace(*quantizer_, whole, TIndexBands::ioTopDown, params_.PngInterlaced ? whole.Height() : 0);
     std::vector<png_color> plte(std::size_t(colours) + 1);
     const TBgrTriple bg = params_.PngBackground;
     plte[0] = {bg.Red, bg.Green, bg.Blue};
@@ -210,12 +214,11 @@ class TPngWriter {
     }
   }
 
-  png_const_bytep RowFor(const std::uint8_t* in, std::int32_t y, std::int32_t width,
-                         std::vector<std::uint8_t>& row) const {
+  png_const_bytep RowFor(const std::uint8_t* in, std::int32_t y, std::int32_t width, std::vector<std::uint8_t>& row) {
     const std::uint8_t* alpha = alpha_ ? alpha_->Row(y) : nullptr;
     if (colorType_ == PNG_COLOR_TYPE_PALETTE && !monoPalette_) {
-      for (std::int32_t x = 0; x < width; ++x, in += 3)
-        row[x] = alpha && alpha[x] != 255 ? 0 : std::uint8_t(1 + quantizer_->ColorIndex({in[0], in[1], in[2]}));
+      const std::uint8_t* indices = indices_->Row(y);
+      for (std::int32_t x = 0; x < width; ++x) row[x] = alpha && alpha[x] != 255 ? 0 : std::uint8_t(1 + indices[x]);
       return row.data();
     }
     if (colorType_ == PNG_COLOR_TYPE_RGB_ALPHA) {
@@ -239,6 +242,7 @@ class TPngWriter {
   bool monoPalette_ = false;   // a 1-bit picture of two colours other than black and white
   TBgrTriple twoColours_[2]{};
   std::unique_ptr<TColorQuantizer> quantizer_;
+  std::optional<TIndexBands> indices_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   int colorType_ = PNG_COLOR_TYPE_RGB;

@@ -83,15 +83,15 @@ void TColorQuantizer::MapRow(const std::uint8_t* bgr, std::int32_t width, int* i
   MapRowWith(impl_->Method, bgr, width, indices);
 }
 
-void TColorQuantizer::MapPicture(const TBitmap& bitmap, std::uint8_t* indices) const {
-  const std::int64_t width = bitmap.Width();
+void TColorQuantizer::MapRows(const TBitmap& bitmap, std::int32_t first, std::int32_t count,
+                              std::uint8_t* indices, std::int64_t stride) const {
   ParallelRange(
-      0, bitmap.Height(),
-      [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t y = first; y < last; ++y)
-          MapRow(bitmap.RowStart(std::int32_t(y)), bitmap.Width(), indices + y * width);
+      0, count,
+      [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t k = from; k < to; ++k)
+          MapRow(bitmap.RowStart(first + std::int32_t(k)), bitmap.Width(), indices + k * stride);
       },
-      MinRowsPerThread(width));
+      MinRowsPerThread(bitmap.Width()));
 }
 
 }  // namespace pictavo

@@ -25,9 +25,11 @@ class TColorQuantizer {
   // of up to 256 entries).
   void MapRow(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* indices) const;
   void MapRow(const std::uint8_t* bgr, std::int32_t width, int* indices) const;
-  // The palette index of every pixel of a pxRgb24 picture, width x height bytes from the
-  // top row down; the rows are shared out among the threads.
-  void MapPicture(const TBitmap& bitmap, std::uint8_t* indices) const;
+  // The palette indices of `count` rows of a pxRgb24 picture from row `first` down, one
+  // byte a pixel, each row's `stride` bytes after the one above; the rows are shared out
+  // among the threads.
+  void MapRows(const TBitmap& bitmap, std::int32_t first, std::int32_t count, std::uint8_t* indices,
+               std::int64_t stride) const;
 
  private:
   struct Impl;

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/bilevel.h"
+#include "formats/index_bands.h"
 #include "formats/quantize.h"
 
 namespace pictavo {
@@ -90,8 +92,8 @@ std::vector<std::uint8_t> MakeHeaderAndMap(const TImageParams& params, const TTg
   return out;
 }
 
-// One raster row at the file's depth.
-void ConvertRow(const TTgaTarget& t, const std::uint8_t* row, std::uint8_t* out) {
+// One raster row at the file's depth; `indices` are its palette indices when it has a map.
+void ConvertRow(const TTgaTarget& t, const std::uint8_t* row, const std::uint8_t* indices, std::uint8_t* out) {
   const std::int32_t width = t.Raster->Width();
   if (t.Depth == 1) {
     std::memcpy(out, row, std::size_t(t.RowBytes()));
@@ -102,13 +104,9 @@ void ConvertRow(const TTgaTarget& t, const std::uint8_t* row, std::uint8_t* out)
   } else if (t.Gray) {
     for (std::int32_t x = 0; x < width; ++x, row += 3) out[x] = GrayValue(row[2], row[1], row[0]);
   } else if (t.Depth == 8) {
-    for (std::int32_t x = 0; x < width; ++x, row += 3) out[x] = std::uint8_t(t.Quantizer->ColorIndex({row[0], row[1], row[2]}));
+    std::memcpy(out, indices, std::size_t(width));
   } else {
-    std::memset(out, 0, std::size_t(t.RowBytes()));
-    for (std::int32_t x = 0; x < width; ++x, row += 3) {
-      const int index = t.Quantizer->ColorIndex({row[0], row[1], row[2]});
-      out[x / 2] |= std::uint8_t((x & 1) ? index : index << 4);
-    }
+    PackNibbles(indices, width, out);
   }
 }
 
@@ -143,9 +141,11 @@ void WriteRows(TStream& stream, const TTgaTarget& t, TIOProgress& progress) {
   std::vector<std::uint8_t> pixels(std::size_t(t.RowBytes()));
   // A packet header for every pixel is the worst case.
   std::vector<std::uint8_t> packed(2 * pixels.size() + 2);
+  std::optional<TIndexBands> bands;
+  if (t.Quantizer) bands.emplace(*t.Quantizer, raster, TIndexBands::ioTopDown);
   progress.Begin(raster.Height());
   for (std::int32_t y = 0; y < raster.Height(); ++y) {
-    ConvertRow(t, raster.RowStart(y), pixels.data());
+    ConvertRow(t, raster.RowStart(y), bands ? bands->Row(y) : nullptr, pixels.data());
     const std::uint8_t* data = pixels.data();
     std::size_t size = pixels.size();
     if (t.Compressed) {
