@@ -8,12 +8,15 @@ namespace pictavo {
 
 namespace {
 
-// Bands of a few shares a thread: each fork and join is paid for by enough rows, and the
-// band stays a small part of the picture.
-constexpr std::int64_t kSharesPerThread = 2;
+// Bands of several shares a thread, so that the threads are woken (and spin after the
+// join) a few times a picture, not hundreds; a band stays within a few megabytes unless
+// the threads' single shares alone need more.
+constexpr std::int64_t kSharesPerThread = 8;
+constexpr std::int64_t kBandBytes = std::int64_t(4) << 20;
 
 std::int32_t DefaultBandRows(std::int32_t width, std::int32_t height) {
-  const std::int64_t rows = kSharesPerThread * ThreadCount() * MinRowsPerThread(width);
+  const std::int64_t shares = ThreadCount() * MinRowsPerThread(width);
+  const std::int64_t rows = std::min(kSharesPerThread * shares, std::max(shares, kBandBytes / std::max(width, 1)));
   return std::int32_t(std::clamp<std::int64_t>(rows, 1, std::max(height, 1)));
 }
 
