@@ -16,6 +16,7 @@ constexpr std::int32_t kNeighbourDivisor = 262144;
 constexpr std::int32_t kBetaFrequency = 64;
 constexpr std::int32_t kBetaGammaBias = 65536;
 constexpr std::uint64_t kEmptySlot = ~std::uint64_t(0);
+constexpr int kPrefetchSamples = 8;
 
 // A stride that is not a divisor of the data length, so the walk visits pixels evenly.
 std::int64_t SampleStep(std::int64_t pixels) {
@@ -23,6 +24,33 @@ std::int64_t SampleStep(std::int64_t pixels) {
     if ((3 * pixels) % prime != 0) return prime;
   return 503;
 }
+
+// The training's path through the picture, a fixed step at a time: the place as a position
+// and as row and column, the latter carried forward without a division for most steps.
+class TSampleWalk {
+ public:
+  TSampleWalk(const TBitmap& bitmap, std::int64_t step)
+      : bitmap_(bitmap), width_(bitmap.Width()), pixels_(width_ * bitmap.Height()), step_(step) {}
+  const std::uint8_t* Pixel() const { return bitmap_.RowStart(std::int32_t(row_)) + 3 * column_; }
+  void Advance() {
+    position_ += step_;
+    column_ += step_;
+    if (position_ >= pixels_) {
+      // Small pictures have fewer pixels than one step: wrap instead of walking off the end.
+      position_ %= pixels_;
+      row_ = position_ / width_;
+      column_ = position_ % width_;
+    } else if (column_ >= width_) {
+      row_ += column_ / width_;
+      column_ %= width_;
+    }
+  }
+
+ private:
+  const TBitmap& bitmap_;
+  std::int64_t width_, pixels_, step_;
+  std::int64_t position_ = 0, row_ = 0, column_ = 0;
+};
 
 }  // namespace
 
@@ -33,9 +61,14 @@ int NeuralSamplingFactor(std::int64_t pixels) {
 }
 
 struct TNeuralQuantizer::Training {
+  // The neurons' colours while they learn, one array a channel, so that the contest
+  // reads whole vectors of each.
+  std::vector<std::int32_t> Blue, Green, Red;
   std::vector<std::int32_t> Frequency;
   std::vector<std::uint32_t> Bias;  // wraps around as the unsigned value it is shifted as
-  std::vector<std::int32_t> Weights;
+  // Weights[d] pulls the neurons d places from the winner; Falling is the same read from
+  // Rad down (Falling[i] = Weights[Rad - i]) for the neurons below the winner.
+  std::vector<std::int32_t> Weights, Falling;
   std::int32_t Alpha = kInitAlpha;
   std::int32_t Radius = 0;
   std::int32_t Rad = 0;
@@ -45,6 +78,7 @@ struct TNeuralQuantizer::Training {
     const std::int64_t rad2 = std::int64_t(Rad) * Rad;
     for (std::int32_t k = 0; k < Rad; ++k)
       Weights[std::size_t(k)] = std::int32_t(Alpha * (((rad2 - std::int64_t(k) * k) * 256) / rad2));
+    for (std::int32_t i = 1; i < Rad; ++i) Falling[std::size_t(i)] = Weights[std::size_t(Rad - i)];
   }
 };
 
@@ -78,9 +112,12 @@ void TNeuralQuantizer::Learn(const TBitmap& bitmap) {
   t.Frequency.assign(std::size_t(count_), 65536 / count_);
   t.Bias.assign(std::size_t(count_), 0);
   t.Weights.assign(std::size_t(count_ / 8), 0);
+  t.Falling.assign(std::size_t(count_ / 8), 0);
   for (int i = 0; i < count_; ++i) {
     const std::int32_t v = i * 4096 / count_;
-    network_[std::size_t(i)] = {v, v, v, i};
+    t.Blue.push_back(v);
+    t.Green.push_back(v);
+    t.Red.push_back(v);
   }
 
   const int factor = NeuralSamplingFactor(pixels);
@@ -89,45 +126,55 @@ void TNeuralQuantizer::Learn(const TBitmap& bitmap) {
   const std::int64_t delta = std::max<std::int64_t>(samples / 100, 1);
   t.Radius = (count_ / 8) * kRadiusBias;
   t.UpdateWeights();
-  const std::int64_t step = SampleStep(pixels);
 
-  std::int64_t position = 0;
+  // The samples lie far apart in memory: a second walk a few samples ahead fetches them
+  // while the ones before them are learnt.
+  TSampleWalk walk(bitmap, SampleStep(pixels)), ahead = walk;
+  for (int k = 0; k < kPrefetchSamples; ++k) ahead.Advance();
+  std::int64_t untilDecay = delta;
   for (std::int64_t i = 1; i <= samples; ++i) {
-    const std::uint8_t* p = bitmap.RowStart(std::int32_t(position / width)) + 3 * (position % width);
+    const std::uint8_t* p = walk.Pixel();
+    walk.Advance();
+    __builtin_prefetch(ahead.Pixel());
+    ahead.Advance();
     const std::int32_t b = p[0] * 16, g = p[1] * 16, r = p[2] * 16;
     const int winner = Contest(t, b, g, r);
-    Neuron& w = network_[std::size_t(winner)];
-    w.Blue -= (w.Blue - b) * t.Alpha / kInitAlpha;
-    w.Green -= (w.Green - g) * t.Alpha / kInitAlpha;
-    w.Red -= (w.Red - r) * t.Alpha / kInitAlpha;
+    const std::size_t w = std::size_t(winner);
+    t.Blue[w] -= (t.Blue[w] - b) * t.Alpha / kInitAlpha;
+    t.Green[w] -= (t.Green[w] - g) * t.Alpha / kInitAlpha;
+    t.Red[w] -= (t.Red[w] - r) * t.Alpha / kInitAlpha;
     if (t.Rad > 0) PullNeighbours(t, winner, b, g, r);
-    // Small pictures have fewer pixels than one step: wrap instead of walking off the end.
-    position = (position + step) % pixels;
-    if (i % delta == 0) {
+    if (--untilDecay == 0) {
+      untilDecay = delta;
       t.Alpha -= t.Alpha / alphaDecrement;
       t.Radius -= t.Radius / kRadiusDecrement;
       t.UpdateWeights();
     }
   }
+  for (int i = 0; i < count_; ++i) {
+    const std::size_t k = std::size_t(i);
+    network_[k] = {t.Blue[k], t.Green[k], t.Red[k], i};
+  }
 }
 
 namespace {
 
-// The contest's loop is compiled for the baseline processor and for one with 256-bit
-// integer vectors (twice the neurons a step, and a real signed minimum); the loader picks.
+// The contest's loop is compiled for the baseline processor and for ones with 256- and
+// 512-bit integer vectors (two and four times the neurons a step, and a real signed
+// minimum); the loader picks.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 // Distance and position in one number (positions are below 256, distances at most
 // 3 x 4080, biased ones above -2^20): the smallest is the nearest, the first on ties, and
 // the loop becomes vector minimums. Returns the nearest and the nearest by biased distance.
-std::pair<int, int> NearestKeys(const TNeuralQuantizer::Neuron* neurons, int count, std::int32_t b, std::int32_t g,
-                                std::int32_t r, std::int32_t* frequency, std::uint32_t* bias) {
+std::pair<int, int> NearestKeys(const std::int32_t* blue, const std::int32_t* green, const std::int32_t* red,
+                                int count, std::int32_t b, std::int32_t g, std::int32_t r, std::int32_t* frequency,
+                                std::uint32_t* bias) {
   std::int32_t bestKey = INT32_MAX, bestBiasKey = INT32_MAX;
 #pragma omp simd reduction(min : bestKey, bestBiasKey)
   for (int i = 0; i < count; ++i) {
-    const TNeuralQuantizer::Neuron& n = neurons[i];
-    const std::int32_t dist = std::abs(n.Blue - b) + std::abs(n.Green - g) + std::abs(n.Red - r);
+    const std::int32_t dist = std::abs(blue[i] - b) + std::abs(green[i] - g) + std::abs(red[i] - r);
     bestKey = std::min(bestKey, dist * 256 + i);
     // The bias is shifted as an unsigned value: a negative bias makes the neuron very unlikely.
     bestBiasKey = std::min(bestBiasKey, (dist - std::int32_t(bias[i] >> 12)) * 256 + i);
@@ -138,29 +185,36 @@ std::pair<int, int> NearestKeys(const TNeuralQuantizer::Neuron* neurons, int cou
   return {bestKey & 255, bestBiasKey & 255};
 }
 
+// Moves each of values[0..n) towards `target` by weights[i] / kNeighbourDivisor of the
+// way. The products fit 32 bits (neurons and samples lie in 0..4095, so distances are
+// below 2^12; weights are at most 1024 x 256 = 2^18), which lets a vector hold eight or
+// sixteen of them.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void PullSpan(std::int32_t* values, const std::int32_t* weights, int n, std::int32_t target) {
+  for (int i = 0; i < n; ++i) values[i] -= (values[i] - target) * weights[i] / kNeighbourDivisor;
+}
+
 }  // namespace
 
 int TNeuralQuantizer::Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r) {
-  const auto [nearest, biasedNearest] = NearestKeys(network_.data(), count_, b, g, r, t.Frequency.data(), t.Bias.data());
+  const auto [nearest, biasedNearest] = NearestKeys(t.Blue.data(), t.Green.data(), t.Red.data(), count_, b, g, r,
+                                                    t.Frequency.data(), t.Bias.data());
   t.Frequency[std::size_t(nearest)] += kBetaFrequency;
   t.Bias[std::size_t(nearest)] -= std::uint32_t(kBetaGammaBias);
   return biasedNearest;
 }
 
-void TNeuralQuantizer::PullNeighbours(const Training& t, int winner, std::int32_t b, std::int32_t g,
-                                      std::int32_t r) {
-  const int hi = std::min(winner + t.Rad, count_);
-  const int lo = std::max(winner - t.Rad, -1);
-  auto pull = [&](Neuron& n, std::int64_t weight) {
-    n.Blue -= std::int32_t((n.Blue - b) * weight / kNeighbourDivisor);
-    n.Green -= std::int32_t((n.Green - g) * weight / kNeighbourDivisor);
-    n.Red -= std::int32_t((n.Red - r) * weight / kNeighbourDivisor);
-  };
-  int j = winner + 1, k = winner - 1;
-  for (std::size_t pair = 1; j < hi || k > lo; ++pair) {
-    const std::int64_t weight = t.Weights[pair];
-    if (j < hi) pull(network_[std::size_t(j++)], weight);
-    if (k > lo) pull(network_[std::size_t(k--)], weight);
+void TNeuralQuantizer::PullNeighbours(Training& t, int winner, std::int32_t b, std::int32_t g, std::int32_t r) {
+  const int above = std::min(winner + t.Rad, count_) - winner - 1;
+  const int below = winner - std::max(winner - t.Rad, -1) - 1;
+  const std::int32_t* rising = t.Weights.data() + 1;
+  const std::int32_t* falling = t.Falling.data() + (t.Rad - below);
+  const std::size_t first = std::size_t(winner - below);
+  for (auto [channel, target] : {std::pair{t.Blue.data(), b}, {t.Green.data(), g}, {t.Red.data(), r}}) {
+    PullSpan(channel + winner + 1, rising, above, target);
+    PullSpan(channel + first, falling, below, target);
   }
 }
 

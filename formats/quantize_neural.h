@@ -34,19 +34,18 @@ class TNeuralQuantizer {
     return index;
   }
 
-  // One neuron; open to the vectorised contest loop beside the class.
+ private:
+  // One neuron once trained.
   struct Neuron {
     std::int32_t Blue, Green, Red;
     std::int32_t Index;  // position before the green sort
   };
-
- private:
   static constexpr int kMemoBits = 18;
   struct Training;
 
   void Learn(const TBitmap& bitmap);
   int Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r);
-  void PullNeighbours(const Training& t, int winner, std::int32_t b, std::int32_t g, std::int32_t r);
+  void PullNeighbours(Training& t, int winner, std::int32_t b, std::int32_t g, std::int32_t r);
   void BuildGreenIndex();
   // The nearest neuron by walking the green-sorted network outward from the colour's green.
   int Walk(TBgrTriple colour) const;
