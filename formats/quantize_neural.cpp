@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace pictavo {
@@ -17,6 +18,10 @@ constexpr std::int32_t kBetaFrequency = 64;
 constexpr std::int32_t kBetaGammaBias = 65536;
 constexpr std::uint64_t kEmptySlot = ~std::uint64_t(0);
 constexpr int kPrefetchSamples = 8;
+// The contest takes the neurons sixteen at a time. The padding neurons sit so far out that
+// their distance (about 3 x 2^20, times 256 still below 2^31) loses to every real one.
+constexpr int kContestLanes = 16;
+constexpr std::int32_t kFarAway = 1 << 20;
 
 // A stride that is not a divisor of the data length, so the walk visits pixels evenly.
 std::int64_t SampleStep(std::int64_t pixels) {
@@ -109,15 +114,19 @@ void TNeuralQuantizer::Learn(const TBitmap& bitmap) {
   const std::int64_t width = bitmap.Width();
   const std::int64_t pixels = width * bitmap.Height();
   Training t;
-  t.Frequency.assign(std::size_t(count_), 65536 / count_);
-  t.Bias.assign(std::size_t(count_), 0);
+  // The lanes past the last neuron hold neurons too far away to win, that never learn.
+  const std::size_t lanes = std::size_t((count_ + kContestLanes - 1) / kContestLanes * kContestLanes);
+  t.Frequency.assign(lanes, 0);
+  std::fill_n(t.Frequency.begin(), count_, 65536 / count_);
+  t.Bias.assign(lanes, 0);
+  t.Blue.assign(lanes, kFarAway);
+  t.Green.assign(lanes, kFarAway);
+  t.Red.assign(lanes, kFarAway);
   t.Weights.assign(std::size_t(count_ / 8), 0);
   t.Falling.assign(std::size_t(count_ / 8), 0);
   for (int i = 0; i < count_; ++i) {
-    const std::int32_t v = i * 4096 / count_;
-    t.Blue.push_back(v);
-    t.Green.push_back(v);
-    t.Red.push_back(v);
+    const std::size_t k = std::size_t(i);
+    t.Blue[k] = t.Green[k] = t.Red[k] = i * 4096 / count_;
   }
 
   const int factor = NeuralSamplingFactor(pixels);
@@ -168,21 +177,42 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 // Distance and position in one number (positions are below 256, distances at most
 // 3 x 4080, biased ones above -2^20): the smallest is the nearest, the first on ties, and
 // the loop becomes vector minimums. Returns the nearest and the nearest by biased distance.
+// `count` is a whole number of lanes (the network is padded with neurons that never win);
+// the compiler lays the sixteen lanes out in the registers each copy has.
 std::pair<int, int> NearestKeys(const std::int32_t* blue, const std::int32_t* green, const std::int32_t* red,
                                 int count, std::int32_t b, std::int32_t g, std::int32_t r, std::int32_t* frequency,
                                 std::uint32_t* bias) {
-  std::int32_t bestKey = INT32_MAX, bestBiasKey = INT32_MAX;
-#pragma omp simd reduction(min : bestKey, bestBiasKey)
-  for (int i = 0; i < count; ++i) {
-    const std::int32_t dist = std::abs(blue[i] - b) + std::abs(green[i] - g) + std::abs(red[i] - r);
-    bestKey = std::min(bestKey, dist * 256 + i);
+  using TLanes = std::int32_t __attribute__((vector_size(4 * kContestLanes)));
+  using TUnsignedLanes = std::uint32_t __attribute__((vector_size(4 * kContestLanes)));
+  TLanes bestKey, bestBiasKey, index;
+  for (int k = 0; k < kContestLanes; ++k) bestKey[k] = bestBiasKey[k] = INT32_MAX, index[k] = k;
+  for (int i = 0; i < count; i += kContestLanes, index += kContestLanes) {
+    TLanes db, dg, dr, freq;
+    TUnsignedLanes bs;
+    std::memcpy(&db, blue + i, sizeof db);
+    std::memcpy(&dg, green + i, sizeof dg);
+    std::memcpy(&dr, red + i, sizeof dr);
+    std::memcpy(&freq, frequency + i, sizeof freq);
+    std::memcpy(&bs, bias + i, sizeof bs);
+    db -= b, dg -= g, dr -= r;
+    const TLanes dist = (db < 0 ? -db : db) + (dg < 0 ? -dg : dg) + (dr < 0 ? -dr : dr);
+    const TLanes key = dist * 256 + index;
+    bestKey = key < bestKey ? key : bestKey;
     // The bias is shifted as an unsigned value: a negative bias makes the neuron very unlikely.
-    bestBiasKey = std::min(bestBiasKey, (dist - std::int32_t(bias[i] >> 12)) * 256 + i);
-    const std::int32_t betaFreq = frequency[i] >> 10;
-    frequency[i] -= betaFreq;
-    bias[i] += std::uint32_t(betaFreq) << 10;
+    const TLanes biasKey = (dist - (TLanes)(bs >> 12)) * 256 + index;
+    bestBiasKey = biasKey < bestBiasKey ? biasKey : bestBiasKey;
+    const TLanes betaFreq = freq >> 10;
+    freq -= betaFreq;
+    bs += (TUnsignedLanes)betaFreq << 10;
+    std::memcpy(frequency + i, &freq, sizeof freq);
+    std::memcpy(bias + i, &bs, sizeof bs);
   }
-  return {bestKey & 255, bestBiasKey & 255};
+  std::int32_t nearest = INT32_MAX, biased = INT32_MAX;
+  for (int k = 0; k < kContestLanes; ++k) {
+    nearest = std::min(nearest, bestKey[k]);
+    biased = std::min(biased, bestBiasKey[k]);
+  }
+  return {nearest & 255, biased & 255};
 }
 
 // Moves each of values[0..n) towards `target` by weights[i] / kNeighbourDivisor of the
@@ -199,8 +229,8 @@ void PullSpan(std::int32_t* values, const std::int32_t* weights, int n, std::int
 }  // namespace
 
 int TNeuralQuantizer::Contest(Training& t, std::int32_t b, std::int32_t g, std::int32_t r) {
-  const auto [nearest, biasedNearest] = NearestKeys(t.Blue.data(), t.Green.data(), t.Red.data(), count_, b, g, r,
-                                                    t.Frequency.data(), t.Bias.data());
+  const auto [nearest, biasedNearest] = NearestKeys(t.Blue.data(), t.Green.data(), t.Red.data(), int(t.Blue.size()),
+                                                    b, g, r, t.Frequency.data(), t.Bias.data());
   t.Frequency[std::size_t(nearest)] += kBetaFrequency;
   t.Bias[std::size_t(nearest)] -= std::uint32_t(kBetaGammaBias);
   return biasedNearest;
