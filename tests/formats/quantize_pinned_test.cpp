@@ -1,7 +1,9 @@
 // The quantizers' palettes and lookups, pinned: the digests below were taken when every
 // lookup still walked the green-sorted network or searched the sorted colours and the GIF
 // writer mapped its rows on one thread, so the candidate lists, hash tables and threads
-// that replaced them have to give exactly the same bytes at any thread count.
+// that replaced them have to give exactly the same bytes at any thread count. The networks
+// of 143 and 200 neurons (not whole vectors of them) were pinned before the training
+// learnt in vectors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +172,10 @@ const TCase kCases[] = {
      0x8aafb18944929812ull, 0xe61054aeb22404f1ull, 0x8a85f47d35058261ull, 0xe9cbdca7526fa73bull},
     {"smooth boxes", TKind::Smooth, 640, 480, 32,
      0x229af2b966c2f953ull, 0xbd91c6f25d34eb03ull, 0x390eec258909ff43ull, 0xe4ae6bf0f60e51f2ull},
+    {"photo network, 143", TKind::Photo, 211, 67, 143,
+     0xc5daba48b42ec646ull, 0xaf919433b69b0ec1ull, 0x6f34b676a642de2full, 0x1a1e8ebf04624bd4ull},
+    {"clustered network, 200", TKind::Clustered, 97, 61, 200,
+     0xda36c947e67cf1e2ull, 0xf3a6c1d21313cb6full, 0x24d7e5f6b29420beull, 0x4e81a61946a29c8aull},
     {"clustered network", TKind::Clustered, 211, 53, 256,
      0xcba3a306e494e4b8ull, 0xe1d050b0c8bf7e91ull, 0x9c1b0fd1eb194afaull, 0x05b0ff7b7ca2c1dcull},
     {"clustered network, 128", TKind::Clustered, 211, 53, 128,
