@@ -168,17 +168,21 @@ void TNeuralQuantizer::Learn(const TBitmap& bitmap) {
 
 namespace {
 
-// The contest's loop is compiled for the baseline processor and for ones with 256- and
-// 512-bit integer vectors (two and four times the neurons a step, and a real signed
-// minimum); the loader picks.
+// The training's vector loops are compiled for the baseline processor and for ones with
+// 256- and 512-bit integer vectors (two and four times the lanes a step, and a real signed
+// minimum and 32-bit product); the loader picks.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
+#define PICTAVO_NETWORK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define PICTAVO_NETWORK_CLONES
 #endif
+
 // Distance and position in one number (positions are below 256, distances at most
 // 3 x 4080, biased ones above -2^20): the smallest is the nearest, the first on ties, and
 // the loop becomes vector minimums. Returns the nearest and the nearest by biased distance.
 // `count` is a whole number of lanes (the network is padded with neurons that never win);
 // the compiler lays the sixteen lanes out in the registers each copy has.
+PICTAVO_NETWORK_CLONES
 std::pair<int, int> NearestKeys(const std::int32_t* blue, const std::int32_t* green, const std::int32_t* red,
                                 int count, std::int32_t b, std::int32_t g, std::int32_t r, std::int32_t* frequency,
                                 std::uint32_t* bias) {
@@ -219,10 +223,9 @@ std::pair<int, int> NearestKeys(const std::int32_t* blue, const std::int32_t* gr
 // way. The products fit 32 bits (neurons and samples lie in 0..4095, so distances are
 // below 2^12; weights are at most 1024 x 256 = 2^18), which lets a vector hold eight or
 // sixteen of them.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
+PICTAVO_NETWORK_CLONES
 void PullSpan(std::int32_t* values, const std::int32_t* weights, int n, std::int32_t target) {
+#pragma omp simd
   for (int i = 0; i < n; ++i) values[i] -= (values[i] - target) * weights[i] / kNeighbourDivisor;
 }
 
