@@ -103,7 +103,9 @@ class TPngDecoder {
   std::uint8_t paletteBytes_[256 * 3] = {};
 };
 
-// Tests and the fuzz target turn the one-piece decode off to compare it with the library's.
+// Tests and the fuzz target turn the one-piece decode off to compare it with the library's,
+// and count the decodes that took it.
 void SetPngDirectDecoding(bool enabled);
+std::int64_t PngDirectDecodes();
 
 }  // namespace pictavo

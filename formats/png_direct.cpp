@@ -12,6 +12,7 @@ namespace pictavo {
 namespace {
 
 std::atomic<bool> directDecoding{true};
+std::atomic<std::int64_t> directDecodes{0};
 
 // Above this the whole inflated data would be a burden beside the picture; such images
 // stream through the library's row reader in small memory.
@@ -29,6 +30,8 @@ void SwapRedBlueOfFour(const std::uint8_t* from, std::uint8_t* to, std::int64_t 
 }  // namespace
 
 void SetPngDirectDecoding(bool enabled) { directDecoding = enabled; }
+
+std::int64_t PngDirectDecodes() { return directDecodes; }
 
 // Transparency chunks and smaller depths need more of the library's transforms than are
 // worth repeating here.
@@ -53,7 +56,10 @@ void TPngDecoder::StartRows() {
   const TPngImageShape shape{std::int64_t(width_) * channels, std::int32_t(height_), channels};
   const std::int64_t at = stream_.Position();
   direct_ = ReadPngImageData(stream_, shape, kMaxDirectBytes);
-  if (!direct_) stream_.Seek(at);
+  if (direct_)
+    ++directDecodes;
+  else
+    stream_.Seek(at);
   directStride_ = shape.RowBytes + 1;
 }
 
