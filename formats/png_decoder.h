@@ -5,13 +5,13 @@
 #include <png.h>
 
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "imageio/bitmap.h"
 #include "imageio/mask.h"
 #include "imageio/params.h"
+#include "imageio/pixel_buffer.h"
 #include "imageio/progress.h"
 #include "imageio/stream.h"
 
@@ -70,7 +70,7 @@ class TPngDecoder {
   void StoreAlphaRow(const std::uint8_t* bgra, std::uint8_t* out, std::int32_t y) const;
   // Reads the chunks after the image data.
   void End() {
-    if (!direct_) png_read_end(png_, nullptr);
+    if (direct_.empty()) png_read_end(png_, nullptr);
   }
 
  private:
@@ -94,8 +94,8 @@ class TPngDecoder {
   int bitDepth_ = 0, colorType_ = 0, interlace_ = 0;
   bool mono_ = false, alpha_ = false, rgbOrder_ = false;
   TBgrTriple background_{};
-  // The image data decoded in one piece, or null while the library reads the rows.
-  std::unique_ptr<std::uint8_t[]> direct_;
+  // The image data decoded in one piece, or empty while the library reads the rows.
+  TPixelBuffer direct_;
   std::int64_t directStride_ = 0;
   std::int32_t nextRow_ = 0;
   bool started_ = false;

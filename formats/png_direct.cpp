@@ -56,7 +56,7 @@ void TPngDecoder::StartRows() {
   const TPngImageShape shape{std::int64_t(width_) * channels, std::int32_t(height_), channels};
   const std::int64_t at = stream_.Position();
   direct_ = ReadPngImageData(stream_, shape, kMaxDirectBytes);
-  if (direct_)
+  if (!direct_.empty())
     ++directDecodes;
   else
     stream_.Seek(at);
@@ -90,14 +90,14 @@ void TPngDecoder::ExpandDirectRow(const std::uint8_t* from, std::uint8_t* to) co
 
 void TPngDecoder::ReadRow(std::uint8_t* row) {
   if (!started_) StartRows();
-  if (!direct_) return png_read_row(png_, row, nullptr);
-  ExpandDirectRow(direct_.get() + 1 + nextRow_++ * directStride_, row);
+  if (direct_.empty()) return png_read_row(png_, row, nullptr);
+  ExpandDirectRow(direct_.data() + 1 + nextRow_++ * directStride_, row);
 }
 
 const std::uint8_t* TPngDecoder::RowsInPlace(std::int32_t count) {
   if (!started_) StartRows();
-  if (!direct_ || colorType_ != PNG_COLOR_TYPE_RGB || !rgbOrder_) return nullptr;
-  const std::uint8_t* first = direct_.get() + 1 + nextRow_ * directStride_;
+  if (direct_.empty() || colorType_ != PNG_COLOR_TYPE_RGB || !rgbOrder_) return nullptr;
+  const std::uint8_t* first = direct_.data() + 1 + nextRow_ * directStride_;
   nextRow_ += count;
   return first;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "formats/png_unfilter.h"
 
@@ -56,7 +56,7 @@ bool WalkToEnd(TStream& stream, const std::uint8_t* header) {
 struct TCompressedData {
   const std::uint8_t* Bytes = nullptr;
   std::size_t Size = 0;
-  std::vector<std::uint8_t> Joined;
+  TPixelBuffer Joined;
 };
 
 bool GatherIdat(TStream& stream, const std::uint8_t*& header, std::uint32_t maxChunk, TCompressedData& out) {
@@ -66,11 +66,12 @@ bool GatherIdat(TStream& stream, const std::uint8_t*& header, std::uint32_t maxC
     if (length > maxChunk) return false;
     const std::uint8_t* data = ChunkData(stream, header, length);
     if (!data) return false;
+    // The rest of the stream bounds the copy; pages it does not fill are never touched.
     if (chunks == 1) {
-      out.Joined.reserve(std::size_t(out.Size + length + std::uint64_t(stream.Remaining())));
-      out.Joined.assign(out.Bytes, out.Bytes + out.Size);
+      out.Joined.Reset(out.Size + std::size_t(stream.Remaining()) + length);
+      std::memcpy(out.Joined.data(), out.Bytes, out.Size);
     }
-    if (chunks >= 1) out.Joined.insert(out.Joined.end(), data, data + length);
+    if (chunks >= 1) std::memcpy(out.Joined.data() + out.Size, data, length);
     out.Bytes = data;
     out.Size += length;
   }
@@ -90,27 +91,34 @@ bool InflateExactly(const TCompressedData& in, std::uint8_t* out, std::size_t ou
   return result == LIBDEFLATE_SUCCESS && used == in.Size && produced == outSize;
 }
 
-}  // namespace
-
-std::unique_ptr<std::uint8_t[]> ReadPngImageData(TStream& stream, const TPngImageShape& shape,
-                                                 std::int64_t maxBytes) {
+TPixelBuffer ReadImageData(TStream& stream, const TPngImageShape& shape, std::int64_t maxBytes) {
   const std::int64_t rawSize = (shape.RowBytes + 1) * shape.Height;
-  if (rawSize <= 0 || rawSize > maxBytes || stream.Position() < 8) return nullptr;
+  if (rawSize <= 0 || rawSize > maxBytes || stream.Position() < 8) return {};
   stream.Seek(stream.Position() - 8);
   const std::uint8_t* header = stream.ReadInPlace(8);
   // The library's own limit on an IDAT chunk is at least the raw data's size.
   const auto maxChunk = std::uint32_t(std::min<std::int64_t>(kMaxChunkLength, std::max<std::int64_t>(kMaxTrailingChunk, rawSize)));
   TCompressedData compressed;
-  if (!header || !GatherIdat(stream, header, maxChunk, compressed)) return nullptr;
+  if (!header || !GatherIdat(stream, header, maxChunk, compressed)) return {};
   // Inflated before the chunks after the data are read, while the pages of a single
   // chunk are still in memory from its CRC.
-  auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(rawSize) + 16);
-  std::memset(rows.get() + rawSize, 0, 16);
-  if (!InflateExactly(compressed, rows.get(), std::size_t(rawSize))) return nullptr;
+  TPixelBuffer rows;
+  rows.Reset(std::size_t(rawSize) + 16);
+  if (!InflateExactly(compressed, rows.data(), std::size_t(rawSize))) return {};
   compressed = {};
-  if (!WalkToEnd(stream, header)) return nullptr;
-  if (!UnfilterPngRows(rows.get(), shape.RowBytes, shape.Height, shape.PixelBytes)) return nullptr;
+  if (!WalkToEnd(stream, header)) return {};
+  if (!UnfilterPngRows(rows.data(), shape.RowBytes, shape.Height, shape.PixelBytes)) return {};
   return rows;
+}
+
+}  // namespace
+
+TPixelBuffer ReadPngImageData(TStream& stream, const TPngImageShape& shape, std::int64_t maxBytes) {
+  try {
+    return ReadImageData(stream, shape, maxBytes);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 }  // namespace pictavo

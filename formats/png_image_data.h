@@ -4,8 +4,7 @@
 // library's row reader. Only a file without a flaw takes this way; anything unusual is
 // left to the library, which then reads the same bytes and judges them as it always has.
 #include <cstdint>
-#include <memory>
-
+#include "imageio/pixel_buffer.h"
 #include "imageio/stream.h"
 
 namespace pictavo {
@@ -17,13 +16,13 @@ struct TPngImageShape {
 };
 
 // The unfiltered rows, each after its filter-type byte (RowBytes + 1 apart), with 16 bytes
-// of slack after the last. The stream must stand just past the first IDAT chunk's type,
+// of slack after the last; empty when the data are left to the library. The stream must stand just past the first IDAT chunk's type,
 // where the library leaves it after reading the header chunks; on success it stands past
-// IEND. Null where the stream is not in memory, the data would exceed `maxBytes` inflated,
+// IEND. Nothing where the stream is not in memory, the data would exceed `maxBytes` inflated,
 // or anything is off: a CRC, the zlib stream or its check, more or less data than the
 // image needs, a filter type, a chunk after the data other than an intact ancillary one,
-// a missing IEND. The position is then unspecified.
-std::unique_ptr<std::uint8_t[]> ReadPngImageData(TStream& stream, const TPngImageShape& shape,
+// a missing IEND, no memory for it. The position is then unspecified.
+TPixelBuffer ReadPngImageData(TStream& stream, const TPngImageShape& shape,
                                                  std::int64_t maxBytes);
 
 }  // namespace pictavo
