@@ -230,6 +230,13 @@ TEST_F(PngDirect, FlawsAreLeftToLibpng) {
   auto flipIn = [](const char* type, std::size_t offset) {
     return [type, offset](TBytes& png, std::size_t) { png[FindChunk(png, type) + 8 + offset] ^= 0x40; };
   };
+  auto beforeIend = [](const char* type) {
+    return [type](TBytes& png, std::size_t) {
+      TBytes chunk;
+      Chunk(chunk, type, {1, 2});
+      png.insert(png.begin() + long(FindChunk(png, "IEND")), chunk.begin(), chunk.end());
+    };
+  };
   struct TCase {
     const char* Name;
     std::function<void(TPngRecipe&)> Make;
@@ -258,22 +265,8 @@ TEST_F(PngDirect, FlawsAreLeftToLibpng) {
          };
        }},
       {"a smaller zlib window", [](TPngRecipe& r) { r.WindowBits = 9; }},
-      {"an IDAT after the text",
-       [](TPngRecipe& r) {
-         r.DamageFile = [](TBytes& png, std::size_t) {
-           TBytes tail;
-           Chunk(tail, "IDAT", {1, 2});
-           png.insert(png.begin() + long(FindChunk(png, "IEND")), tail.begin(), tail.end());
-         };
-       }},
-      {"an unknown critical chunk after the data",
-       [](TPngRecipe& r) {
-         r.DamageFile = [](TBytes& png, std::size_t) {
-           TBytes tail;
-           Chunk(tail, "ZZZZ", {1, 2});
-           png.insert(png.begin() + long(FindChunk(png, "IEND")), tail.begin(), tail.end());
-         };
-       }},
+      {"an IDAT after the text", [&](TPngRecipe& r) { r.DamageFile = beforeIend("IDAT"); }},
+      {"an unknown critical chunk after the data", [&](TPngRecipe& r) { r.DamageFile = beforeIend("ZZZZ"); }},
       {"IEND with data",
        [](TPngRecipe& r) {
          r.DamageFile = [](TBytes& png, std::size_t) {
