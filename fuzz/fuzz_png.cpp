@@ -3,6 +3,7 @@
 // alpha paths), and the row source with and without a mask against the latter. The
 // latter read is made again through libpng's row reader alone: the one-piece decode of the
 // image data must agree with it in pixels, failure and reason.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,17 +17,58 @@
 
 namespace {
 
-// Mutated chunks almost never keep their CRCs, and the one-piece decode leaves any file
-// with a bad CRC to libpng; half of the inputs get theirs made right so that it is
-// exercised on every structure the fuzzer finds.
-std::vector<std::uint8_t> WithCrcsMadeRight(const std::uint8_t* data, std::size_t size) {
+std::size_t ChunkLength(const std::vector<std::uint8_t>& png, std::size_t at) {
+  return std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+}
+
+// Where each byte of the IDAT chunks' data lies in the file, in order.
+std::vector<std::size_t> IdatOffsets(const std::vector<std::uint8_t>& png) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t at = 8; at + 12 <= png.size() && ChunkLength(png, at) <= png.size() - at - 12;
+       at += ChunkLength(png, at) + 12)
+    if (std::equal(png.begin() + long(at) + 4, png.begin() + long(at) + 8, "IDAT"))
+      for (std::size_t i = 0; i < ChunkLength(png, at); ++i) offsets.push_back(at + 8 + i);
+  return offsets;
+}
+
+// The zlib stream's check value made right for what its deflate data inflate to.
+void MakeAdlerRight(std::vector<std::uint8_t>& png) {
+  const std::vector<std::size_t> offsets = IdatOffsets(png);
+  if (offsets.size() < 6) return;
+  std::vector<std::uint8_t> zlib;
+  for (std::size_t at : offsets) zlib.push_back(png[at]);
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return;
+  z.next_in = zlib.data() + 2;
+  z.avail_in = uInt(zlib.size() - 2);
+  uLong adler = adler32(0, nullptr, 0);
+  std::vector<std::uint8_t> out(1 << 16);
+  int status = Z_OK;
+  for (std::size_t total = 0; status == Z_OK && total < (std::size_t(64) << 20);) {
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    const std::size_t produced = out.size() - z.avail_out;
+    adler = adler32(adler, out.data(), uInt(produced));
+    total += produced;
+  }
+  const std::size_t end = zlib.size() - z.avail_in;
+  inflateEnd(&z);
+  if (status != Z_STREAM_END || end + 4 > zlib.size()) return;
+  for (std::size_t i = 0; i < 4; ++i) png[offsets[end + i]] = std::uint8_t(adler >> (24 - 8 * i));
+}
+
+// Mutated data almost never keep their checks, and the one-piece decode leaves any file
+// with a bad CRC or zlib check to libpng; half of the inputs get theirs made right so that
+// it is exercised on every structure and stream the fuzzer finds.
+std::vector<std::uint8_t> WithChecksMadeRight(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> png(data, data + size);
-  for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::size_t length = std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-    if (length > png.size() - at - 12) break;
+  MakeAdlerRight(png);
+  for (std::size_t at = 8; at + 12 <= png.size() && ChunkLength(png, at) <= png.size() - at - 12;
+       at += ChunkLength(png, at) + 12) {
+    const std::size_t length = ChunkLength(png, at);
     const auto crc = std::uint32_t(crc32(0, png.data() + at + 4, uInt(length + 4)));
     for (int i = 0; i < 4; ++i) png[at + 8 + length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
-    at += length + 12;
   }
   return png;
 }
@@ -35,9 +77,9 @@ std::vector<std::uint8_t> WithCrcsMadeRight(const std::uint8_t* data, std::size_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   using namespace pictavo;
-  const bool fixCrcs = size > 0 && (input[size - 1] & 4) != 0;
-  const std::vector<std::uint8_t> fixed = fixCrcs ? WithCrcsMadeRight(input, size) : std::vector<std::uint8_t>();
-  const std::uint8_t* data = fixCrcs ? fixed.data() : input;
+  const bool fixChecks = size > 0 && (input[size - 1] & 4) != 0;
+  const std::vector<std::uint8_t> fixed = fixChecks ? WithChecksMadeRight(input, size) : std::vector<std::uint8_t>();
+  const std::uint8_t* data = fixChecks ? fixed.data() : input;
   {
     TByteSpanStream stream(data, std::int64_t(size));
     IsPngStream(stream);
