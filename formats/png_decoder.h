@@ -81,6 +81,7 @@ class TPngDecoder {
   bool DirectLayout() const;
   void StartRows();
   void ExpandDirectRow(const std::uint8_t* from, std::uint8_t* to) const;
+  void ReleaseRowsBefore(std::int32_t y);
 
   TStream& stream_;
   TImageParams& params_;
@@ -97,7 +98,8 @@ class TPngDecoder {
   // The image data decoded in one piece, or empty while the library reads the rows.
   TPixelBuffer direct_;
   std::int64_t directStride_ = 0;
-  std::int32_t nextRow_ = 0;
+  std::int32_t nextRow_ = 0, previousBand_ = 0;
+  std::uintptr_t releasedTo_ = 0;
   bool started_ = false;
   // A palette file's colours in the order handed out, 256 entries, black past the file's.
   std::uint8_t paletteBytes_[256 * 3] = {};

@@ -1,5 +1,8 @@
 // The decoder's rows from image data decoded in one piece, in the exact form the
 // library's transforms (expand, gray to RGB, B,G,R order) give them.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -88,15 +91,31 @@ void TPngDecoder::ExpandDirectRow(const std::uint8_t* from, std::uint8_t* to) co
   }
 }
 
+// Rows already handed out go back to the system in whole huge pages, so that a whole load
+// does not keep the decoded data beside the picture they fill.
+void TPngDecoder::ReleaseRowsBefore(std::int32_t y) {
+  constexpr std::uintptr_t kStep = std::uintptr_t(1) << 21;
+  const auto start = reinterpret_cast<std::uintptr_t>(direct_.data());
+  const std::uintptr_t from = std::max(releasedTo_, (start + kStep - 1) & ~(kStep - 1));
+  const std::uintptr_t to = (start + std::uintptr_t(y) * std::uintptr_t(directStride_)) & ~(kStep - 1);
+  if (to <= from) return;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  releasedTo_ = to;
+}
+
 void TPngDecoder::ReadRow(std::uint8_t* row) {
   if (!started_) StartRows();
   if (direct_.empty()) return png_read_row(png_, row, nullptr);
+  ReleaseRowsBefore(nextRow_);
   ExpandDirectRow(direct_.data() + 1 + nextRow_++ * directStride_, row);
 }
 
+// The band handed out before stays too, though its caller may no longer rely on it.
 const std::uint8_t* TPngDecoder::RowsInPlace(std::int32_t count) {
   if (!started_) StartRows();
   if (direct_.empty() || colorType_ != PNG_COLOR_TYPE_RGB || !rgbOrder_) return nullptr;
+  ReleaseRowsBefore(previousBand_);
+  previousBand_ = nextRow_;
   const std::uint8_t* first = direct_.data() + 1 + nextRow_ * directStride_;
   nextRow_ += count;
   return first;

@@ -293,6 +293,18 @@ TEST_F(PngDirect, FlawsAreLeftToLibpng) {
     }
 }
 
+// Rows handed out are given back to the system in 2 MiB pages as reading goes on.
+TEST_F(PngDirect, ImagesOverManyHugePagesDecodeAsLibpngDoes) {
+  for (int colorType : {2, 6}) {
+    TPngRecipe r;
+    r.ColorType = colorType;
+    r.Width = 2001;
+    r.Height = 900;
+    r.Split = 8192;
+    EXPECT_EQ(ExpectSameAsLibpng(MakePng(r), "large, type " + std::to_string(colorType)), 3);
+  }
+}
+
 TEST_F(PngDirect, BytesAfterIendAndTransparencyChunks) {
   TPngRecipe r;
   r.DamageFile = [](TBytes& png, std::size_t) { png.insert(png.end(), {1, 2, 3}); };
