@@ -98,9 +98,11 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
     std::int32_t w, h, W, H;
   };
   // Shrinking, enlarging, both at once, single rows and columns, and sizes that are no
-  // multiple of any vector width.
+  // multiple of any vector width. The wide ones make pass 1's window of converted source
+  // bytes wrap many times, and cover the whole row in a steep shrink.
   const Case cases[] = {{37, 23, 11, 7}, {13, 9, 40, 29}, {50, 3, 17, 10}, {5, 50, 12, 8}, {2, 2, 4, 4},
-                        {67, 66, 66, 67}, {1, 9, 3, 4}, {9, 1, 4, 3}, {101, 17, 25, 5}};
+                        {67, 66, 66, 67}, {1, 9, 3, 4}, {9, 1, 4, 3}, {101, 17, 25, 5}, {1003, 3, 251, 2},
+                        {211, 2, 845, 3}, {999, 2, 3, 2}, {6, 1, 1000, 1}};
   std::mt19937 random(7);
   for (const Case c : cases) {
     TBitmap src(c.w, c.h);
