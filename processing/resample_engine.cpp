@@ -12,7 +12,7 @@ namespace {
 constexpr std::uintptr_t kVectorAlign = 64;
 constexpr std::int32_t kMinBandRows = 16;
 // Half a second-level cache of today's processors: the rest holds pass 1's taps.
-constexpr std::int64_t kRingBytesPerThread = std::int64_t(1) << 20;
+constexpr std::int64_t kRingBytes = std::int64_t(1) << 20;
 }  // namespace
 
 TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, std::int32_t W, std::int32_t H,
@@ -45,11 +45,13 @@ std::int32_t TResampleEngine::RingRows(std::int32_t band) const {
 }
 
 // Pass 2 reads each ring row several times while pass 1 streams through much more
-// source: a ring that stays in the cache saves more than the fewer, larger bands would.
+// source: on one thread, a ring that stays in the cache saves more than fewer, larger
+// bands would. With more, each band is two parallel steps whose threads wait for each
+// other, which on a busy machine costs far more than the cache saves.
 void TResampleEngine::FitBandToRing(std::int32_t h) {
-  const std::int64_t budget = kRingBytesPerThread * ThreadCount();
   capacity_ = RingRows(bandRows_);
-  while (bandRows_ > kMinBandRows && std::int64_t(capacity_) * std::int64_t(rowBytes_) > budget) {
+  while (ThreadCount() == 1 && bandRows_ > kMinBandRows &&
+         std::int64_t(capacity_) * std::int64_t(rowBytes_) > kRingBytes) {
     bandRows_ = std::max(kMinBandRows, bandRows_ / 2);
     capacity_ = RingRows(bandRows_);
   }

@@ -92,6 +92,15 @@ struct TLaneOps {
   static TLanes Load(const std::uint8_t* p) {
     return _mm512_cvtepi64_pd(_mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
   }
+  // The low byte of each lane.
+  template <class TLongs>
+  static auto Narrow(TLongs v) {
+    typedef std::uint8_t TBytes8 __attribute__((vector_size(kLanes)));
+    const __m128i bytes = _mm512_cvtepi64_epi8(__m512i(v));
+    TBytes8 out;
+    std::memcpy(&out, &bytes, sizeof out);
+    return out;
+  }
 };
 #include "processing/resample_lanes.inc"
 }  // namespace avx512
