@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "imageio/parallel.h"
 #include "processing/image_proc.h"
 #include "processing/resample.h"
 #include "processing/resample_passes.h"
@@ -140,6 +141,25 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
     }
   }
   UsePassSet(std::nullopt);
+}
+
+TEST(Resample, OneThreadsSmallBandsEqualThePlainSums) {
+  // On one thread the bands shrink until the intermediate rows they need fit in the
+  // cache: 1000 source rows of 600 intermediate pixels are far too many, so this steep
+  // shrink runs in several small bands, each reading rows the one before also read.
+  const std::int32_t w = 1200, h = 1000, W = 600, H = 100;
+  const TBitmap src = PatternBitmap(w, h, 9);
+  std::vector<std::uint8_t> bytes;
+  for (std::int32_t y = 0; y < h; ++y) bytes.insert(bytes.end(), src.RowStart(y), src.RowStart(y) + 3 * w);
+  const auto want = PlainResample(bytes, w, h, W, H, 3, rfLanczos3);
+  SetThreadCount(1);
+  TBitmap dst(W, H);
+  ResampleFiltered(src, dst, rfLanczos3);
+  SetThreadCount(0);
+  for (std::int32_t y = 0; y < H; ++y)
+    ASSERT_EQ(std::vector<std::uint8_t>(dst.RowStart(y), dst.RowStart(y) + 3 * W),
+              std::vector<std::uint8_t>(want.begin() + 3 * y * W, want.begin() + 3 * (y + 1) * W))
+        << "row " << y;
 }
 
 TEST(Resample, SumsRoundHalvesToEven) {
