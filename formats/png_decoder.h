@@ -11,6 +11,7 @@
 #include "imageio/bitmap.h"
 #include "imageio/mask.h"
 #include "imageio/params.h"
+#include "imageio/pixel_buffer.h"
 #include "imageio/progress.h"
 #include "imageio/stream.h"
 
@@ -54,18 +55,33 @@ class TPngDecoder {
   std::int32_t Width() const { return std::int32_t(width_); }
   std::int32_t Height() const { return std::int32_t(height_); }
 
-  void ReadRow(std::uint8_t* row) { png_read_row(png_, row, nullptr); }
+  // The next row in the form ChooseRows set up. Common non-interlaced 8-bit layouts are
+  // decoded in one piece at the first row, straight from the stream's bytes
+  // (png_image_data.h); the rows are the library's to the byte, and a file that is not
+  // flawless goes through the library as before.
+  void ReadRow(std::uint8_t* row);
+  // The next `count` rows where they lie in the data decoded in one piece, InPlaceStride()
+  // apart, when that is already the form ChooseRows set up (R,G,B asked of an R,G,B file);
+  // null otherwise, with nothing read.
+  const std::uint8_t* RowsInPlace(std::int32_t count);
+  std::int64_t InPlaceStride() const { return directStride_; }
   // One B,G,R,A row into a bitmap row and the mask's row `y` (with a mask), or composed
   // over the background (without).
   void StoreAlphaRow(const std::uint8_t* bgra, std::uint8_t* out, std::int32_t y) const;
   // Reads the chunks after the image data.
-  void End() { png_read_end(png_, nullptr); }
+  void End() {
+    if (direct_.empty()) png_read_end(png_, nullptr);
+  }
 
  private:
   void ChooseBackground();
   void FillParams();
   bool CheckSize();
   bool KeepsOneBit() const;
+  bool DirectLayout() const;
+  void StartRows();
+  void ExpandDirectRow(const std::uint8_t* from, std::uint8_t* to) const;
+  void ReleaseRowsBefore(std::int32_t y);
 
   TStream& stream_;
   TImageParams& params_;
@@ -79,6 +95,19 @@ class TPngDecoder {
   int bitDepth_ = 0, colorType_ = 0, interlace_ = 0;
   bool mono_ = false, alpha_ = false, rgbOrder_ = false;
   TBgrTriple background_{};
+  // The image data decoded in one piece, or empty while the library reads the rows.
+  TPixelBuffer direct_;
+  std::int64_t directStride_ = 0;
+  std::int32_t nextRow_ = 0, previousBand_ = 0;
+  std::uintptr_t releasedTo_ = 0;
+  bool started_ = false;
+  // A palette file's colours in the order handed out, 256 entries, black past the file's.
+  std::uint8_t paletteBytes_[256 * 3] = {};
 };
+
+// Tests and the fuzz target turn the one-piece decode off to compare it with the library's,
+// and count the decodes that took it.
+void SetPngDirectDecoding(bool enabled);
+std::int64_t PngDirectDecodes();
 
 }  // namespace pictavo

@@ -40,6 +40,8 @@ class TPngRowSource final : public TRowSource {
   }
 
   TRowBand Rows(std::int32_t y, std::int32_t count) override {
+    if (!failed_ && bgra_.empty() && !progress_.IsAborted())
+      if (const std::uint8_t* rows = decoder_.RowsInPlace(count)) return {rows, decoder_.InPlaceStride(), count};
     if (band_.size() < std::size_t(stride_ * count)) band_.resize(std::size_t(stride_ * count));
     if (!failed_) failed_ = !Decode(y, count);
     if (failed_) std::memset(band_.data(), 0, std::size_t(stride_ * count));

@@ -10,14 +10,18 @@ namespace pictavo {
 
 namespace {
 constexpr std::uintptr_t kVectorAlign = 64;
+constexpr std::int32_t kMinBandRows = 16;
+// Half a second-level cache of today's processors: the rest holds pass 1's taps.
+constexpr std::int64_t kRingBytes = std::int64_t(1) << 20;
 }  // namespace
 
 TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, std::int32_t W, std::int32_t H,
                                  TResampleFilter filter)
     : channels_(channels), w_(w), W_(W), H_(H), bandRows_(BandRowsFor(std::int64_t(W) * channels)),
       rowBytes_(std::size_t(W) * std::size_t(channels)),
-      across_(MakeTapTable(BuildContributors(w, W, filter))), down_(MakeTapTable(BuildContributors(h, H, filter))),
-      passes_(PassFunctions()), lastRead_(std::size_t(H)), firstNeeded_(std::size_t(H)) {
+      passes_(PassFunctions()),
+      across_(MakeAcrossPlan(MakeTapTable(BuildContributors(w, W, filter)), channels, w, passes_.Lanes)),
+      down_(MakeTapTable(BuildContributors(h, H, filter))), lastRead_(std::size_t(H)), firstNeeded_(std::size_t(H)) {
   // Mirrored edges make a row's taps run down and up again, so the bounds are taken
   // over all rows before (the last read) and after (the first needed).
   for (std::int32_t i = 0; i < H; ++i) {
@@ -28,12 +32,31 @@ TResampleEngine::TResampleEngine(int channels, std::int32_t w, std::int32_t h, s
   }
   for (std::int32_t i = H - 2; i >= 0; --i)
     firstNeeded_[std::size_t(i)] = std::min(firstNeeded_[std::size_t(i)], firstNeeded_[std::size_t(i) + 1]);
-  for (std::int32_t y = 0; y < H; y += bandRows_) {
-    const std::int32_t last = std::min(H, y + bandRows_) - 1;
-    capacity_ = std::max(capacity_, lastRead_[std::size_t(last)] - firstNeeded_[std::size_t(y)] + 1);
+  FitBandToRing(h);
+}
+
+std::int32_t TResampleEngine::RingRows(std::int32_t band) const {
+  std::int32_t rows = 1;
+  for (std::int32_t y = 0; y < H_; y += band) {
+    const std::int32_t last = std::min(H_, y + band) - 1;
+    rows = std::max(rows, lastRead_[std::size_t(last)] - firstNeeded_[std::size_t(y)] + 1);
+  }
+  return rows;
+}
+
+// Pass 2 reads each ring row several times while pass 1 streams through much more
+// source: on one thread, a ring that stays in the cache saves more than fewer, larger
+// bands would. With more, each band is two parallel steps whose threads wait for each
+// other, which on a busy machine costs far more than the cache saves.
+void TResampleEngine::FitBandToRing(std::int32_t h) {
+  capacity_ = RingRows(bandRows_);
+  while (ThreadCount() == 1 && bandRows_ > kMinBandRows &&
+         std::int64_t(capacity_) * std::int64_t(rowBytes_) > kRingBytes) {
+    bandRows_ = std::max(kMinBandRows, bandRows_ / 2);
+    capacity_ = RingRows(bandRows_);
   }
   capacity_ = std::min(capacity_, h);
-  ring_.resize(std::size_t(capacity_) * rowBytes_);
+  ring_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(capacity_) * rowBytes_);
 }
 
 // Filters the source rows up to `upTo` across into the ring, a group of rows a task.
@@ -51,10 +74,7 @@ void TResampleEngine::FilterAcross(std::int32_t upTo, const TPull& pull) {
     ParallelRange(
         0, (count + lanes - 1) / lanes,
         [&](std::int64_t g0, std::int64_t g1) {
-          const std::size_t bytes =
-              (passes_.ScratchPerByte * std::size_t(w_) + passes_.ScratchPerDestByte * std::size_t(W_)) *
-              std::size_t(channels_);
-          const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bytes + kVectorAlign);
+          const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(across_.ScratchBytes() + kVectorAlign);
           void* aligned = scratch.get() + (kVectorAlign - reinterpret_cast<std::uintptr_t>(scratch.get()) % kVectorAlign);
           for (std::int64_t g = g0; g < g1; ++g) {
             const std::int32_t r0 = std::int32_t(g) * lanes, n = std::min(lanes, count - r0);
@@ -64,7 +84,7 @@ void TResampleEngine::FilterAcross(std::int32_t upTo, const TPull& pull) {
               in[k] = rows[r0 + k];
               out[k] = Slot(first + r0 + k);
             }
-            horizontal(in, n, out, w_, W_, across_, aligned);
+            horizontal(in, n, out, across_, aligned);
           }
         },
         minGroups);

@@ -33,19 +33,22 @@ class TResampleEngine {
   std::int32_t NextBand(std::uint8_t* const* dest, const TPull& pull, const TRowDone& done = {});
 
  private:
+  std::int32_t RingRows(std::int32_t band) const;
+  void FitBandToRing(std::int32_t h);
   void FilterAcross(std::int32_t upTo, const TPull& pull);
-  std::uint8_t* Slot(std::int32_t row) { return ring_.data() + std::size_t(row % capacity_) * rowBytes_; }
+  std::uint8_t* Slot(std::int32_t row) { return ring_.get() + std::size_t(row % capacity_) * rowBytes_; }
 
   int channels_;
   std::int32_t w_, W_, H_, bandRows_;
   std::size_t rowBytes_;  // of an intermediate row
-  TTapTable across_, down_;
   const TPassFunctions& passes_;
+  TAcrossPlan across_;
+  TTapTable down_;
   // For destination row i: the last source row rows 0..i read, and the first that rows i..
   // read; the ring keeps what lies between for the band being built.
   std::vector<std::int32_t> lastRead_, firstNeeded_;
   std::int32_t capacity_ = 1;
-  std::vector<std::uint8_t> ring_;
+  std::unique_ptr<std::uint8_t[]> ring_;
   std::int32_t nextSource_ = 0, nextDest_ = 0;
 };
 

@@ -16,7 +16,9 @@ class TFilteredRows final : public TRowBandStage {
  public:
   TFilteredRows(std::unique_ptr<TRowSource> upstream, const TRowLayout& out, TResampleFilter filter)
       : TRowBandStage(std::move(upstream), out),
-        engine_(3, Upstream().Width, Upstream().Height, out.Width, out.Height, filter) {}
+        engine_(3, Upstream().Width, Upstream().Height, out.Width, out.Height, filter) {
+    SetBandRows(engine_.BandRows());
+  }
 
  private:
   std::int32_t MakeRows(std::uint8_t* const* rows) override {

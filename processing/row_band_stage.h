@@ -25,6 +25,9 @@ class TRowBandStage : public TRowSource {
   // Makes rows of `layout` from `upstream`, at most PreferredRows() (BandRowsFor) a call
   // of MakeRows.
   TRowBandStage(std::unique_ptr<TRowSource> upstream, const TRowLayout& layout);
+  // A stage that makes fewer rows a call than BandRowsFor says sets its own count before
+  // the first rows are asked for, so that the rows it holds stay few too.
+  void SetBandRows(std::int32_t rows) { bandRows_ = rows; }
   // The next rows, at most PreferredRows(), into rows[]; how many were made.
   virtual std::int32_t MakeRows(std::uint8_t* const* rows) = 0;
   // Pointers to the upstream rows [first, first + count), valid until the next call.

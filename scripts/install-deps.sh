@@ -4,7 +4,7 @@
 set -euo pipefail
 build=(build-essential cmake pkg-config ninja-build
        qt6-base-dev qt6-base-dev-tools libgl-dev
-       libjpeg62-turbo-dev libpng-dev zlib1g-dev nlohmann-json3-dev
+       libjpeg62-turbo-dev libpng-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev
        libsane-dev libglib2.0-dev libx11-dev libxcb1-dev
        xvfb xauth openbox
        fontconfig fonts-dejavu-core)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "imageio/parallel.h"
 #include "processing/image_proc.h"
 #include "processing/resample.h"
 #include "processing/resample_passes.h"
@@ -98,9 +99,11 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
     std::int32_t w, h, W, H;
   };
   // Shrinking, enlarging, both at once, single rows and columns, and sizes that are no
-  // multiple of any vector width.
+  // multiple of any vector width. The wide ones make pass 1's window of converted source
+  // bytes wrap many times, and cover the whole row in a steep shrink.
   const Case cases[] = {{37, 23, 11, 7}, {13, 9, 40, 29}, {50, 3, 17, 10}, {5, 50, 12, 8}, {2, 2, 4, 4},
-                        {67, 66, 66, 67}, {1, 9, 3, 4}, {9, 1, 4, 3}, {101, 17, 25, 5}};
+                        {67, 66, 66, 67}, {1, 9, 3, 4}, {9, 1, 4, 3}, {101, 17, 25, 5}, {1003, 3, 251, 2},
+                        {211, 2, 845, 3}, {999, 2, 3, 2}, {6, 1, 1000, 1}};
   std::mt19937 random(7);
   for (const Case c : cases) {
     TBitmap src(c.w, c.h);
@@ -138,6 +141,25 @@ TEST(Resample, PassesEqualThePlainSumsForEveryFilter) {
     }
   }
   UsePassSet(std::nullopt);
+}
+
+TEST(Resample, OneThreadsSmallBandsEqualThePlainSums) {
+  // On one thread the bands shrink until the intermediate rows they need fit in the
+  // cache: 1000 source rows of 600 intermediate pixels are far too many, so this steep
+  // shrink runs in several small bands, each reading rows the one before also read.
+  const std::int32_t w = 1200, h = 1000, W = 600, H = 100;
+  const TBitmap src = PatternBitmap(w, h, 9);
+  std::vector<std::uint8_t> bytes;
+  for (std::int32_t y = 0; y < h; ++y) bytes.insert(bytes.end(), src.RowStart(y), src.RowStart(y) + 3 * w);
+  const auto want = PlainResample(bytes, w, h, W, H, 3, rfLanczos3);
+  SetThreadCount(1);
+  TBitmap dst(W, H);
+  ResampleFiltered(src, dst, rfLanczos3);
+  SetThreadCount(0);
+  for (std::int32_t y = 0; y < H; ++y)
+    ASSERT_EQ(std::vector<std::uint8_t>(dst.RowStart(y), dst.RowStart(y) + 3 * W),
+              std::vector<std::uint8_t>(want.begin() + 3 * y * W, want.begin() + 3 * (y + 1) * W))
+        << "row " << y;
 }
 
 TEST(Resample, SumsRoundHalvesToEven) {
