@@ -80,7 +80,9 @@ void InstallHandler() {
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGBUS, &action, &gPrevious);
+  // The previous handler is known before ours can run and pass faults on to it.
+  ::sigaction(SIGBUS, nullptr, &gPrevious);
+  ::sigaction(SIGBUS, &action, nullptr);
 }
 
 int TakeSlot(std::uintptr_t begin, std::uintptr_t end) {

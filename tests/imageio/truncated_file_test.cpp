@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -105,6 +106,25 @@ TEST(TruncatedFile, ThreadsFaultingAtOnceAllGoOn) {
   EXPECT_TRUE(std::equal(cutBytes, cutBytes + 4096 * 5, bytes.begin()));
 }
 
+// Past the handler's table of mappings, files are read without one, and read the same.
+TEST(TruncatedFile, ManyFilesOpenAtOnceReadRight) {
+  test::TempDir dir;
+  const std::vector<std::uint8_t> bytes = Pattern(100000);
+  test::WriteFileBytes(dir.File("f.bin"), bytes);
+  std::vector<std::unique_ptr<TFileStream>> open;
+  for (int i = 0; i < 100; ++i) open.push_back(std::make_unique<TFileStream>(dir.File("f.bin"), TFileStream::fmOpenRead));
+  for (const auto& in : open) {
+    std::vector<std::uint8_t> read(bytes.size());
+    ASSERT_TRUE(in->ReadExact(read.data(), std::int64_t(read.size())));
+    EXPECT_EQ(read, bytes);
+    EXPECT_FALSE(in->Changed());
+  }
+  open.front()->Seek(0);
+  open.back()->Seek(0);
+  EXPECT_NE(open.front()->ReadInPlace(1), nullptr) << "the first files are mapped";
+  EXPECT_EQ(open.back()->ReadInPlace(1), nullptr) << "the last ones are not";
+}
+
 // Writing to a file being read, at the same size, is a change as well.
 TEST(TruncatedFile, RewrittenInPlaceIsAChange) {
   test::TempDir dir;
@@ -132,12 +152,17 @@ class TruncatedFileDeathTest : public ::testing::Test {
  protected:
   // A fresh process per case, so that the order in which handlers are installed is the
   // case's own.
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override {
+    style_ = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+  void TearDown() override { GTEST_FLAG_SET(death_test_style, style_); }
   std::string Big(const std::string& name) {
     test::WriteFileBytes(dir_.File(name), Pattern(std::size_t(1) << 20));
     return dir_.File(name);
   }
   test::TempDir dir_;
+  std::string style_;
 };
 
 TEST_F(TruncatedFileDeathTest, ForeignFaultsReachThePreviousHandler) {
