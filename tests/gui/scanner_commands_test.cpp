@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -67,8 +68,14 @@ class ScannerCommandsTest : public QObject {
   }
 
   void CancelledChooserStillLeavesNew1() {
-    AnswerNextDialog([](QWidget* w) { Press(w, "Cancel"); });
+    // With libsane present the chooser explains nothing.
+    bool noted = true;
+    AnswerNextDialog([&](QWidget* w) {
+      noted = w->findChild<QLabel*>() != nullptr;
+      Press(w, "Cancel");
+    });
     QVERIFY(!form_->ScannerCommands().SelectSource());
+    QVERIFY(!noted);
     QVERIFY(DialogWasAnswered());
     QCOMPARE(form_->Documents().size(), 1);
     QCOMPARE(form_->Documents().first()->Caption(), QString("New1.jpg"));

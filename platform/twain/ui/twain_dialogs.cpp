@@ -7,11 +7,13 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/twain/sane_library.h"
 #include "platform/twain/source_manager.h"
 
 namespace pictavo::twain {
@@ -32,6 +34,16 @@ int ChooseSource(const std::vector<TW_IDENTITY>& sources, int defaultIndex) {
   QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(list);
+  // Without libsane the list holds the virtual source alone; say why, or a user with a
+  // scanner plugged in is left guessing.
+  if (const std::string& why = Sane().Error; !why.empty()) {
+    QString text = QString::fromStdString(why);
+    text[0] = text[0].toUpper();
+    auto* note = new QLabel(text + ". Only the virtual scanner is offered.", &dialog);
+    note->setWordWrap(true);
+    note->setAccessibleName("Why no scanners are listed");
+    layout->addWidget(note);
+  }
   layout->addWidget(buttons);
   return dialog.exec() == QDialog::Accepted ? list->currentRow() : -1;
 }
