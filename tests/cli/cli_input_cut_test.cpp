@@ -39,7 +39,8 @@ class CliInputCut : public test::CliTest {
 TEST_F(CliInputCut, FailsNamingTheInputAndKeepsTheOlderOutput) {
   const std::vector<std::uint8_t> older = {'o', 'l', 'd'};
   for (const char* in : {"in.ppm", "in.bmp", "in.jpg", "in.tif"}) {
-    for (const char* ops : {"", "--negative"}) {
+    // Rows read in place by the writer, and by a stage's worker threads.
+    for (const char* ops : {"", "--negative --threads 3"}) {
       SCOPED_TRACE(std::string(in) + " " + ops);
       Save(in);
       const std::uintmax_t half = fs::file_size(dir_.File(in)) / 2;
