@@ -85,7 +85,7 @@ if(PICTAVO_TESTS)
         RUN_SERIAL TRUE)
     add_test(NAME gui.settings_on_display
              COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/settings_on_display.sh $<TARGET_FILE:pictavo>)
-    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 120 SKIP_RETURN_CODE 77
+    set_tests_properties(gui.settings_on_display PROPERTIES LABELS "gui;display" TIMEOUT 240 SKIP_RETURN_CODE 77
         RUN_SERIAL TRUE)
   endif()
 

@@ -201,6 +201,13 @@ void TImageIO::RunWrite(std::int32_t fileType, TStream& stream, bool toFile) {
   }
 }
 
+bool TImageIO::FailIfChanged(const TFileStream& input) {
+  if (!input.Changed()) return false;
+  Aborted = true;
+  AbortReason = "the file changed while it was being read";
+  return true;
+}
+
 TReadContext TImageIO::PrepareFileRead(const std::string& fileName, std::int32_t fileType, const TFileStream& file) {
   Params.IptcInfo.ClearIptc();
   Params.JpegMarkers.ClearMarkers();
@@ -225,6 +232,7 @@ void TImageIO::LoadFileWithCodec(const std::string& fileName, std::int32_t fileT
   if (!target_) return;
   TFileStream file(fileName, TFileStream::fmOpenRead);
   RunRead(fileType, file, PrepareFileRead(fileName, fileType, file));
+  FailIfChanged(file);
   if (fileType == ftPng) SetBackground(Params.PngBackground.ToColor());
   if (fileType == ftGif)
     SetBackground((Params.GifTransparent ? Params.GifTranspColor : Params.GifBackground).ToColor());
@@ -274,6 +282,7 @@ void TImageIO::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, TFileStream::fmOpenRead);
   TIOProgress progress = MakeProgress();
   entry->Read(file, *target_, Params, false, progress);
+  FailIfChanged(file);
   Params.FileName = fileName;
   Params.FileType = entry->FileType;
   if (view_) view_->SetResolution(Params.DpiX, Params.DpiY);
@@ -511,6 +520,7 @@ void TImageIO::ReadParamsFromFileOfType(const std::string& fileName, std::int32_
       ctx.DataSize = file->Size();
       stream = file.get();
     });
+    if (file && FailIfChanged(*file)) Params.FileType = ftNone;
   }
   Params.FileName = fileName;
 }

@@ -113,6 +113,9 @@ class TImageIO : private TViewObserver {
   void Start();
   TIOProgress MakeProgress();
   void RunRead(std::int32_t fileType, TStream& stream, TReadContext ctx);
+  // Fails the operation, whatever the reader made of it, when its input file changed
+  // while being read; true when it did.
+  bool FailIfChanged(const TFileStream& input);
   // File saves never frame their data in the stream block header.
   void RunWrite(std::int32_t fileType, TStream& stream, bool toFile = false);
   void ReadParamsWith(std::int32_t fileType, const std::function<void(TReadContext&, TStream*&)>& open);
@@ -121,9 +124,12 @@ class TImageIO : private TViewObserver {
   // The codec LoadFromFile reads the file with; ftNone for a registered reader or none.
   static std::int32_t CodecTypeForLoad(const std::string& fileName, bool& byContent);
   static std::int32_t CodecTypeForSave(const std::string& fileName);
-  bool StreamRows(const std::string& out, std::int32_t outType, TRowSource& rows);
-  TConversion ConvertRows(const std::string& out, std::int32_t outType, std::unique_ptr<TRowSource> rows,
-                          const TRowStages& stages, const std::function<void(TImageParams&)>& beforeSave);
+  // `written` runs once the rows are in the temporary file, before it replaces `out`.
+  bool StreamRows(const std::string& out, std::int32_t outType, TRowSource& rows,
+                  const std::function<void()>& written);
+  TConversion ConvertRows(const TFileStream& input, const std::string& out, std::int32_t outType,
+                          std::unique_ptr<TRowSource> rows, const TRowStages& stages,
+                          const std::function<void(TImageParams&)>& beforeSave);
   void ReadPcxStream(TStream& stream);
   void WritePcxStream(TStream& stream);
   bool WriteFileAtomically(const std::string& fileName, std::int32_t fileType);

@@ -55,32 +55,40 @@ TImageIO::TConversion TImageIO::ConvertFileStreamed(const std::string& in, const
   } catch (const std::bad_alloc&) {
     reading.Fail("not enough memory to decode the image");
   }
-  if (Aborted) return csReadFailed;
+  if (Aborted) {
+    FailIfChanged(file);
+    return csReadFailed;
+  }
   TConversion result = csNotStreamed;
   if (rows) {
     Params.FileName = in;
     Params.FileType = inType;
-    result = ConvertRows(out, outType, std::move(rows), stages, beforeSave);
+    result = ConvertRows(file, out, outType, std::move(rows), stages, beforeSave);
   }
   if (result == csNotStreamed) Params.Assign(before);
   else LoadedByContent = byContent;
   return result;
 }
 
-TImageIO::TConversion TImageIO::ConvertRows(const std::string& out, std::int32_t outType,
-                                            std::unique_ptr<TRowSource> rows, const TRowStages& stages,
+TImageIO::TConversion TImageIO::ConvertRows(const TFileStream& input, const std::string& out,
+                                            std::int32_t outType, std::unique_ptr<TRowSource> rows,
+                                            const TRowStages& stages,
                                             const std::function<void(TImageParams&)>& beforeSave) {
   auto watch = std::make_unique<TReadWatch>(std::move(rows), Aborted);
   const TReadWatch& reader = *watch;
   std::unique_ptr<TRowSource> staged = stages ? stages(std::move(watch)) : std::move(watch);
   if (!staged) return csNotStreamed;
   if (beforeSave) beforeSave(Params);
-  if (!StreamRows(out, outType, *staged)) return csNotStreamed;
+  // Rows taken in place from a mapped input are read as late as the writer's last row, so
+  // a change to the input is looked for only then, before the output is replaced.
+  bool changed = false;
+  if (!StreamRows(out, outType, *staged, [&] { changed = FailIfChanged(input); })) return csNotStreamed;
   if (!Aborted) return csDone;
-  return reader.Failed() ? csReadFailed : csWriteFailed;
+  return reader.Failed() || changed ? csReadFailed : csWriteFailed;
 }
 
-bool TImageIO::StreamRows(const std::string& out, std::int32_t outType, TRowSource& rows) {
+bool TImageIO::StreamRows(const std::string& out, std::int32_t outType, TRowSource& rows,
+                          const std::function<void()>& written) {
   const TFormatCodec& codec = FormatCodec(outType);
   TWriteContext context;
   if (codec.WritesBottomUp && !rows.RandomAccess()) return false;
@@ -92,6 +100,7 @@ bool TImageIO::StreamRows(const std::string& out, std::int32_t outType, TRowSour
     } catch (const std::bad_alloc&) {
       progress.Fail("not enough memory to encode the image");
     }
+    written();
   });
   return true;
 }

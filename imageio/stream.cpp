@@ -69,6 +69,10 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
 
 namespace {
 
+std::int64_t ModifiedTime(const struct stat& st) {
+  return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 const std::uint8_t* TakeInPlace(const std::uint8_t* data, std::int64_t size, std::int64_t& pos, std::int64_t count) {
   if (count <= 0 || pos >= size || count > size - pos) return nullptr;
   const std::uint8_t* bytes = data + pos;
@@ -112,20 +116,19 @@ TFileStream::TFileStream(const std::string& path, Mode mode) {
   buffer_ = std::make_unique<char[]>(kBufferSize);
   std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferSize);
   size_ = writable_ ? 0 : std::int64_t(st.st_size);
+  openedModified_ = S_ISREG(st.st_mode) ? ModifiedTime(st) : -1;
   if (!writable_ && S_ISREG(st.st_mode)) MapForReading();
 }
 
-// Files below a few pages gain nothing from a mapping. A mapped file must not be
-// shortened by another program while it is being read: the pages past its new end could
-// no longer be read.
+// Files below a few pages gain nothing from a mapping.
 void TFileStream::MapForReading() {
   constexpr std::int64_t kSmallestMapped = 64 * 1024;
   if (size_ < kSmallestMapped || std::uint64_t(size_) > std::numeric_limits<std::size_t>::max()) return;
-  void* map = ::mmap(nullptr, std::size_t(size_), PROT_READ, MAP_PRIVATE, fileno(f_), 0);
-  if (map == MAP_FAILED) return;
-  ::madvise(map, std::size_t(size_), MADV_SEQUENTIAL);
-  map_ = map;
-  mapped_ = std::make_unique<TByteSpanStream>(static_cast<const std::uint8_t*>(map), size_);
+  auto map = std::make_unique<TMappedFile>(fileno(f_), std::size_t(size_));
+  if (!map->Data()) return;
+  ::madvise(const_cast<std::uint8_t*>(map->Data()), std::size_t(size_), MADV_SEQUENTIAL);
+  mapped_ = std::make_unique<TByteSpanStream>(map->Data(), size_);
+  map_ = std::move(map);
 }
 
 // The file's pages stay in the system's cache: a pointer from ReadInPlace into them stays
@@ -137,17 +140,18 @@ void TFileStream::ReleasePassedPages() {
   // handed back again as it passes them.
   if (upTo < released_) released_ = upTo;
   if (upTo == released_) return;
-  ::madvise(static_cast<std::uint8_t*>(map_) + released_, std::size_t(upTo - released_), MADV_DONTNEED);
+  ::madvise(const_cast<std::uint8_t*>(map_->Data()) + released_, std::size_t(upTo - released_), MADV_DONTNEED);
   released_ = upTo;
 }
 
 TFileStream::~TFileStream() {
-  if (map_) ::munmap(map_, std::size_t(size_));
   if (f_) std::fclose(f_);
 }
 
+// Bytes handed out earlier are checked by the caller through Changed(); a damaged map
+// hands out no more, so a reader stops at the next take instead of decoding zeros.
 const std::uint8_t* TFileStream::ReadInPlace(std::int64_t count) {
-  if (!mapped_) return nullptr;
+  if (!mapped_ || map_->Damaged()) return nullptr;
   const std::uint8_t* bytes = mapped_->ReadInPlace(count);
   ReleasePassedPages();
   return bytes;
@@ -157,7 +161,7 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   if (mapped_) {
     const std::int64_t n = mapped_->Read(buffer, count);
     ReleasePassedPages();
-    return n;
+    return map_->Damaged() ? 0 : n;
   }
   if (count <= 0) return 0;
   const std::int64_t n = std::int64_t(fread_unlocked(buffer, 1, std::size_t(count), f_));
@@ -194,6 +198,15 @@ bool TFileStream::Close() {
   const bool ok = std::fclose(f_) == 0;
   f_ = nullptr;
   return ok && !failed_;
+}
+
+bool TFileStream::Changed() const {
+  // Pipes and devices have no size or time that would tell.
+  if (writable_ || !f_ || openedModified_ < 0) return false;
+  if (map_ && map_->Damaged()) return true;
+  struct stat st {};
+  if (fstat(fileno(f_), &st) != 0) return true;
+  return std::int64_t(st.st_size) != size_ || ModifiedTime(st) != openedModified_;
 }
 
 void ReportFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }

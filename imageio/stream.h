@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "imageio/mapped_file.h"
+
 namespace pictavo {
 
 // A platform failure (a file that cannot be opened, created or written): it reaches the
@@ -103,7 +105,8 @@ void ReportFileSizeLimitAsWriteError();
 // A file opened for reading is mapped into memory where the system allows it: readers
 // then take their bytes with one copy (or none, through ReadInPlace) instead of two.
 // Pages already passed are handed back as reading goes on, so a large file does not
-// stay resident beside the image made from it.
+// stay resident beside the image made from it. A file that another program changes or
+// cuts short meanwhile reads as ended from then on, and Changed() tells the caller why.
 class TFileStream : public TStream {
  public:
   enum Mode { fmOpenRead, fmCreate };
@@ -122,13 +125,16 @@ class TFileStream : public TStream {
   bool Flush();
   // Flushes and closes; false when anything failed to reach the file.
   bool Close();
+  // True when the file being read was written to, replaced in place or cut short since
+  // it was opened: what was read may mix old and new bytes, or zeros for lost pages.
+  bool Changed() const;
  private:
   void MapForReading();
   void ReleasePassedPages();
 
   std::FILE* f_ = nullptr;
   // The mapped file and a reader over it; empty when the file is read through f_.
-  void* map_ = nullptr;
+  std::unique_ptr<TMappedFile> map_;
   std::unique_ptr<TByteSpanStream> mapped_;
   std::int64_t released_ = 0;
   // Our own buffer: the C library would otherwise pick a small one whatever size we ask.
@@ -136,6 +142,9 @@ class TFileStream : public TStream {
   // Kept here because asking the C library flushes a writing stream's buffer each time.
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
+  // When the file being read was last modified, as it was at opening; -1 for what is not
+  // a regular file.
+  std::int64_t openedModified_ = 0;
   bool writable_ = false;
   bool failed_ = false;
 };

@@ -25,14 +25,18 @@ ini=$work/bin/pictavo.ini
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-fail() { echo "FAIL: $*"; kill $wm 2>/dev/null; exit 1; }
+app=""
+# A failed run must not leave its program behind once the display is gone.
+fail() { echo "FAIL: $*"; kill $app $wm 2>/dev/null; exit 1; }
 
 # One run: start, wait for the window, do "$1" (none|minimize), close it the window
 # manager's way and wait for the program to end.
 run() {
   "$work/bin/pictavo" "$HOME/a.bmp" >/dev/null 2>&1 &
-  local app=$! id=""
-  for _ in $(seq 1 100); do
+  app=$!
+  local id=""
+  # A loaded machine can take many seconds to show the first window.
+  for _ in $(seq 1 300); do
     sleep 0.2
     id=$(xwininfo -root -tree 2>/dev/null | awk '/"Vantir Pictavo"/ {print $1; exit}')
     [ -n "$id" ] && break

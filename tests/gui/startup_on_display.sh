@@ -25,7 +25,8 @@ wm=$!
 app=$!
 window_up() { xwininfo -root -tree | grep -q "\"$1\""; }
 status=1
-for _ in $(seq 1 100); do
+# A loaded machine can take many seconds to show the first window.
+for _ in $(seq 1 300); do
   sleep 0.2
   window_up "Vantir Pictavo" || continue
   if [ "$expect" = dialog ]; then
